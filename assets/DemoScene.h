@@ -1,0 +1,52 @@
+// The scene object: the texture slots and the window, with every effect of the
+// show as an operation. Each operation is defined in the file of its subsystem
+// (scenes/, compose/, timeline/); the resources are made in assets/DemoScene.cpp.
+#pragma once
+
+#include "assets/Mesh.h"
+#include "assets/Texture.h"
+
+class GlWindow;
+
+class DemoScene {
+public:
+    static constexpr int slotCount = 512;
+
+    explicit DemoScene(GlWindow* window);
+    virtual ~DemoScene();
+
+    // Render-state helpers
+    void setLinearFog(const float* colour, float fogEnd);
+    void setPerspective(float fovDegrees, float nearPlane, float farPlane);
+    void resetTextureUnits();
+
+    // Environment-mapped material
+    void beginEnvMap(int ms);
+    void beginEnvMapAlt(int ms);
+    void beginEnvMapFixed(int ms);
+
+    // Camera path and 3D scenes (times in show milliseconds, beats as the timeline's)
+    void applyCameraPath(float beat);
+    void drawRingBand(int segments, double startAngle, double alpha, double radius, double z0, double z1,
+                      double s0, double s1, double t0, double t1, Texture* texture);
+    void renderRingTunnel(int ms);
+    void renderPulseRings(int ms, float brightness);
+    void renderZoomSwarm(int ms, float beat);
+    void drawTileQuad(float shade, Texture* texture);
+    void renderTileRings(float beat, float shade);
+    void renderFogTunnel(int ms);
+    void renderSpinningMesh(int ms);
+
+    // Spinning flashes
+    void drawBeatFlashes(float beat, float strength);
+
+    // The whole frame
+    void renderFrame(int ms);
+
+    Texture* textures[slotCount]; // slots 0-24 filled by the constructor
+    GlWindow* window;             // not owned
+};
+
+extern Mesh nokatMesh;
+extern Mesh petoMesh;
+extern Mesh gridMesh;

@@ -1,0 +1,29 @@
+// One GL 2D texture with the pixel buffer it was made from: a picture, or an
+// empty render target filled from the framebuffer every frame.
+#pragma once
+
+#include <GL/gl.h>
+#include <cstdint>
+
+class Texture {
+public:
+    Texture(int width, int height);                                                       // render target
+    Texture(uint8_t* pixels, int width, int height, int bitsPerPixel, int filterLevel); // picture; takes the buffer
+
+    void upload();
+    void bind();
+    void applyParameters();
+    void copyFromFramebuffer();
+    void setRepeat(bool repeat);
+
+    uint8_t* pixels;       // height rows of width pixels, 3 or 4 bytes each; first row is t = 0
+    GLenum format;         // GL_RGB or GL_RGBA: the layout of pixels
+    int width;             // pixels
+    int height;            // pixels
+    bool uploaded;         // the GL image is defined
+    GLuint glName;
+    bool linear;           // GL_LINEAR, else GL_NEAREST
+    bool mipmapped;        // minification through GLU's mipmaps
+    bool repeat;           // GL_REPEAT, else GL_CLAMP
+    GLenum internalFormat;
+};
