@@ -1,0 +1,54 @@
+// trox-tool: the show's companion program, one subcommand per job.
+#include "tools/Commands.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct Command {
+    const char* name;
+    int (*run)(int, char**);
+    const char* summary;
+};
+
+const Command commands[] = {
+#ifdef TROX_TOOL_ARCHIVE
+    {"archive", archiveCommand, "list, test, extract, create archives; cat one entry"},
+#endif
+#ifdef TROX_TOOL_ASSETS
+    {"assets", assetsCommand, "write the default data set into a directory"},
+#endif
+#ifdef TROX_TOOL_MESH
+    {"mesh", meshCommand, "import a Wavefront OBJ mesh; describe a mesh"},
+#endif
+#ifdef TROX_TOOL_TIMELINE
+    {"timeline", timelineCommand, "print what the show draws at given times, as JSON lines"},
+#endif
+#ifdef TROX_TOOL_CAPTURE
+    {"capture", captureCommand, "render the show headless: frames, video, contact sheet, benchmark"},
+#endif
+};
+
+void usage(std::FILE* out)
+{
+    std::fprintf(out, "usage: trox-tool COMMAND [ARGS...]   (trox-tool COMMAND --help for more)\n\ncommands:\n");
+    for (const Command& c : commands)
+        std::fprintf(out, "  %-10s %s\n", c.name, c.summary);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+        usage(argc < 2 ? stderr : stdout);
+        return argc < 2 ? 2 : 0;
+    }
+    for (const Command& c : commands)
+        if (!std::strcmp(argv[1], c.name))
+            return c.run(argc - 2, argv + 2);
+    std::fprintf(stderr, "trox-tool: unknown command '%s'\n", argv[1]);
+    usage(stderr);
+    return 2;
+}
