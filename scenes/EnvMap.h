@@ -1,0 +1,11 @@
+// The field of view of the environment-mapped material, a function of show time.
+#pragma once
+
+namespace scenes {
+
+// The material's own beat: ms x 0.003 - 1, as a float.
+float envMapBeat(int ms);
+// Vertical field of view in degrees for beginEnvMap and beginEnvMapAlt.
+float envMapFieldOfView(int ms);
+
+} // namespace scenes

@@ -1,0 +1,50 @@
+// Fixed-function set-up shared by the 3D scenes: fog, projection, texture-unit reset.
+#include "assets/DemoScene.h"
+#include "platform/GlWindow.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+// Leaves fog on: later layers of the frame rely on it.
+void DemoScene::setLinearFog(const float* colour, float fogEnd)
+{
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogfv(GL_FOG_COLOR, colour);
+    glFogf(GL_FOG_DENSITY, 1.0f);
+    glHint(GL_FOG_HINT, GL_DONT_CARE);
+    glFogf(GL_FOG_START, 1.0f);
+    glFogf(GL_FOG_END, fogEnd);
+    glEnable(GL_FOG);
+}
+
+// The aspect is the window's, not the viewport's: the 512x256 pass is stretched later.
+void DemoScene::setPerspective(float fovDegrees, float nearPlane, float farPlane)
+{
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(fovDegrees, double(window->width) / double(window->height), nearPlane, farPlane);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+// Texture environments are left as they are: unit 0 stays in replace mode on purpose.
+void DemoScene::resetTextureUnits()
+{
+    window->glActiveTextureARB(GL_TEXTURE1_ARB);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glDisable(GL_TEXTURE_2D);
+    window->glActiveTextureARB(GL_TEXTURE0_ARB);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glDisable(GL_TEXTURE_GEN_R);
+    glDisable(GL_TEXTURE_GEN_Q);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_LIGHT0);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+}

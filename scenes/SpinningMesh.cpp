@@ -1,0 +1,46 @@
+// One reflective mesh on dark grey through a narrow lens, tumbling every two beats.
+#include "scenes/SpinningMesh.h"
+
+#include "assets/DemoScene.h"
+#include "scenes/SceneBeat.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+namespace scenes {
+
+SpinningMeshPose spinningMeshPose(float beat)
+{
+    const double b = beat;
+    const int h = truncInt(b / 2);
+    const int whole = truncInt(b);
+    return {11.25 * (b + 35 * h), (33 * whole) % 5, (70 * whole) % 3, (90 * whole) % 7};
+}
+
+} // namespace scenes
+
+void DemoScene::renderSpinningMesh(int ms)
+{
+    const scenes::SpinningMeshPose pose = scenes::spinningMeshPose(scenes::beatOf(ms));
+    glClearColor(0.025f, 0.025f, 0.025f, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    beginEnvMapFixed(ms);
+    glPushMatrix();
+    gluLookAt(0, 0, 15, 0, 0, -150, 0, 1, 0);
+    glPushMatrix();
+    glTranslatef(0, -35, -200);
+    glPushMatrix();
+    glRotatef(float(pose.spin), 0.2f, 1, 0.01f);
+    glPushMatrix();
+    glRotatef(float(pose.tiltZ), 0, 0, 1);
+    glRotatef(float(pose.tiltY), 0, 1, 0);
+    glRotatef(float(pose.tiltX), 1, 0, 0);
+    glRotatef(-180, 1, 0.25f, 0);
+    // The display list holds exactly the immediate-mode triangles.
+    petoMesh.drawList();
+    glPopMatrix();
+    glPopMatrix();
+    glPopMatrix();
+    glPopMatrix();
+    resetTextureUnits();
+}

@@ -1,0 +1,121 @@
+// Five twisting stacks of darkening tiles that scroll toward the viewer.
+#include "scenes/TileRings.h"
+
+#include "assets/DemoScene.h"
+#include "scenes/SceneBeat.h"
+
+#include <GL/gl.h>
+#include <cmath>
+
+namespace {
+
+// T = beat / 16 and U = -9 x beat, both held as floats.
+float tileTime(float beat)
+{
+    return beat * 0.0625f;
+}
+
+float tileScroll(float beat)
+{
+    return -144.0f * tileTime(beat);
+}
+
+struct Stack {
+    int i;     // -2 .. 2; odd ones twist the other way
+    float T;   // beat / 16
+    float U;   // scroll
+    scenes::TileRange range;
+    Texture* texture;
+    float shade;
+};
+
+void drawStackTile(DemoScene& scene, const Stack& stack, int m)
+{
+    const double T = stack.T;
+    glPushMatrix();
+    glTranslatef(0, 0, float(2 * m - double(stack.U)));
+    if (stack.i % 2 == 0)
+        glRotatef(float(45 * T + 4.5 * m + 180 * 3.1416 * T), 0, 0, 1);
+    else
+        glRotatef(float(4.5 * m - 45 * T - 180 * 3.1416 * T), 0, 0, 1);
+    if (scenes::divisible(m, 3))
+        glRotatef(float(-180 * T), 0, 0, 1);
+    glRotatef(float(90 * m), 0, 0, 1);
+    glPushMatrix();
+    glRotatef(90, 1, 0, 0);
+    glScalef(10, 10, 10);
+    scene.drawTileQuad(stack.shade, stack.texture);
+    glPopMatrix();
+    glPopMatrix();
+}
+
+void drawStack(DemoScene& scene, const Stack& stack, int r)
+{
+    const double T = stack.T;
+    const int i = stack.i;
+    const int p = -90 + 45 * r, twistOffset = -58 + 29 * r, k = -13 + 5 * r;
+    glPushMatrix();
+    glTranslatef(0, 0, float(10 * std::sin(i + 3.1416 * T)));
+    const double w = 90 * T + twistOffset - 30 * std::sin(0.07 * (i + 1) * T);
+    glRotatef(float(i % 2 == 0 ? 0.6 * w : -0.6 * w), 0, 0, 1);
+    glRotatef(float(p), 0, 0, 1);
+    const double o = 5 * std::sin(3.927 * T);
+    const double n = 10 * std::cos(3.1416 * T);
+    glTranslatef(float(-(26 * std::sin(i) + n)), float(26 * std::cos(i) - o), float(k));
+    for (int m = stack.range.first; m < stack.range.end; ++m)
+        drawStackTile(scene, stack, m);
+    glPopMatrix();
+}
+
+} // namespace
+
+namespace scenes {
+
+TileRange tileRange(float beat)
+{
+    const int u = truncInt(tileScroll(beat));
+    return {u - 30, u + 30};
+}
+
+} // namespace scenes
+
+void DemoScene::drawTileQuad(float shade, Texture* texture)
+{
+    texture->bind();
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glShadeModel(GL_SMOOTH);
+    glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
+    glColor4f(shade, shade, shade, shade);
+    glBegin(GL_QUADS);
+    glTexCoord2f(1, 1);
+    glNormal3f(0, 1, 0);
+    glVertex3f(1, 0, 1);
+    glTexCoord2f(1, 0);
+    glNormal3f(0, 1, 0);
+    glVertex3f(1, 0, -1);
+    glTexCoord2f(0, 0);
+    glNormal3f(0, 1, 0);
+    glVertex3f(-1, 0, -1);
+    glTexCoord2f(0, 1);
+    glNormal3f(0, 1, 0);
+    glVertex3f(-1, 0, 1);
+    glEnd();
+}
+
+void DemoScene::renderTileRings(float beat, float shade)
+{
+    const float T = tileTime(beat);
+    const float U = tileScroll(beat);
+    const scenes::TileRange range = scenes::tileRange(beat);
+    applyCameraPath(beat);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glTranslatef(float(2 * std::cos(3.76992 * T)), float(2 * std::sin(3.76992 * T)), float(6 * std::sin(3.1416 * T) - 16));
+    glScalef(5, 5, 10);
+    glTranslatef(0, 0, -U);
+    for (int r = 0; r < 5; ++r)
+        drawStack(*this, Stack{r - 2, T, U, range, textures[17], shade}, r);
+    glPopMatrix();
+}
