@@ -8,7 +8,11 @@
 class Texture {
 public:
     Texture(int width, int height);                                                       // render target
-    Texture(uint8_t* pixels, int width, int height, int bitsPerPixel, int filterLevel); // picture; takes the buffer
+    // A picture; takes over `pixels`, which must come from new[].
+    Texture(uint8_t* pixels, int width, int height, int bitsPerPixel, int filterLevel);
+    ~Texture(); // frees the buffer and the GL name; needs the context current
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
 
     void upload();
     void bind();

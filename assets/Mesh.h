@@ -1,0 +1,41 @@
+// A triangle mesh from an .ob3 file: positions, per-corner texture coordinates,
+// smooth vertex normals and the display list that draws it.
+#pragma once
+
+#include "data/RefString.h"
+
+#include <GL/gl.h>
+#include <cstdint>
+#include <vector>
+
+struct MeshFace {
+    int vertices[3];       // corner 0, 1, 2 vertex indices, each below vertexCount
+    int fourth;            // kept from the file; no drawing uses it
+    float texCoords[3][2]; // s, t per corner
+};
+
+class Mesh {
+public:
+    Mesh() = default;
+    virtual ~Mesh() = default; // the display list is left to the context
+    Mesh(const Mesh&) = delete;
+    Mesh& operator=(const Mesh&) = delete;
+
+    void load(RefString path);
+    void allocate();
+    void reportError(RefString message);
+
+    void computeNormals();
+    void buildDisplayList();
+    void drawList();
+    void drawImmediate();
+
+    bool allocated = false;
+    GLuint displayList = 0;
+    int vertexCount = 0;              // 0 ... 65535
+    int faceCount = 0;                // 0 ... 65535
+    std::vector<float> vertexNormals; // vertexCount x 3, unit length
+    std::vector<float> faceNormals;   // faceCount x 3, unit length
+    std::vector<float> positions;     // vertexCount x 3: x, y, z
+    std::vector<MeshFace> faces;      // faceCount
+};
