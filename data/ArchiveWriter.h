@@ -1,0 +1,26 @@
+// Writes archives in the format the archive reader reads: stored, compressed,
+// multimedia, solid and encrypted entries.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ArchiveInput {
+    std::string name;          // stored as given; '/' separates directories
+    std::vector<uint8_t> data;
+    uint32_t dosTime = 0;      // DOS date and time, as in the file header
+    uint32_t attributes = 0x20;
+};
+
+struct ArchiveOptions {
+    bool solid = false;
+    bool store = false;          // no compression
+    int multimedia = -1;         // -1 auto, 0 off, 1..4 channels
+    std::string passphrase;      // empty: not encrypted
+};
+
+// Writes the archive at path; on failure returns false with one line in *error.
+// progress, when given, receives the fraction of input bytes done (0..1).
+bool writeArchive(const std::string& path, const std::vector<ArchiveInput>& entries,
+                  const ArchiveOptions& options, std::string* error, void (*progress)(double) = nullptr);
