@@ -1,0 +1,207 @@
+// The window's life: creation, the message table and pump, display-mode switches,
+// the viewport and teardown.
+#include "platform/GlWindow.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The mode the fullscreen switch asks for; filled by findDisplayMode.
+DisplayMode chosenMode;
+
+// Filled on the first createWindow only.
+WindowClass windowClass;
+bool windowClassFilled = false;
+
+constexpr char windowName[8] = "T.R.O.X";
+
+} // namespace
+
+GlWindow::GlWindow()
+    : quitRequested(0), keys{}, hwnd(nullptr), maxTextureSize(0), multitextureSupported(0), width(0),
+      height(0), ready(false), glMultiTexCoord1dEXT(nullptr), glMultiTexCoord1dvARB(nullptr),
+      glMultiTexCoord1fARB(nullptr), glMultiTexCoord1fvARB(nullptr), glMultiTexCoord1iARB(nullptr),
+      glMultiTexCoord1ivARB(nullptr), glMultiTexCoord1sARB(nullptr), glMultiTexCoord1svARB(nullptr),
+      glMultiTexCoord2dARB(nullptr), glMultiTexCoord2dvARB(nullptr), glMultiTexCoord2fARB(nullptr),
+      glMultiTexCoord2fvARB(nullptr), glMultiTexCoord2iARB(nullptr), glMultiTexCoord2ivARB(nullptr),
+      glMultiTexCoord2sARB(nullptr), glMultiTexCoord2svARB(nullptr), glMultiTexCoord3dARB(nullptr),
+      glMultiTexCoord3dvARB(nullptr), glMultiTexCoord3fARB(nullptr), glMultiTexCoord3fvARB(nullptr),
+      glMultiTexCoord3iARB(nullptr), glMultiTexCoord3ivARB(nullptr), glMultiTexCoord3sARB(nullptr),
+      glMultiTexCoord3svARB(nullptr), glMultiTexCoord4dARB(nullptr), glMultiTexCoord4dvARB(nullptr),
+      glMultiTexCoord4fARB(nullptr), glMultiTexCoord4fvARB(nullptr), glMultiTexCoord4iARB(nullptr),
+      glMultiTexCoord4ivARB(nullptr), glMultiTexCoord4sdARB(nullptr), glMultiTexCoord4svARB(nullptr),
+      glActiveTextureARB(nullptr), glClientActiveTextureARB(nullptr), renderContext(nullptr),
+      deviceContext(nullptr), accelTable(nullptr), requestedHeight(0), requestedWidth(0), windowedStyle(0),
+      windowRect{}, windowed(1)
+{
+}
+
+GlWindow::~GlWindow()
+{
+    shutdown();
+}
+
+bool GlWindow::create(InstanceHandle instance, WindowProc proc, int32_t w, int32_t h, int32_t fullscreen)
+{
+    ready = false;
+    if (!createWindow(w, h, instance, proc))
+        return false;
+    createContext(w, h);
+    if (!applyDisplayMode(fullscreen) && !applyDisplayMode(1))
+        return false;
+    const Accelerator toggle{true, vk::enter, toggleCommand};
+    accelTable = desktop().createAcceleratorTable(&toggle, 1);
+    loadExtensions();
+    ready = true;
+    return true;
+}
+
+bool GlWindow::createWindow(int32_t w, int32_t h, InstanceHandle instance, WindowProc proc)
+{
+    if (!windowClassFilled) {
+        windowClass = WindowClass{windowName, proc, instance, true};
+        windowClassFilled = true;
+    }
+    char name[sizeof windowName];
+    std::memcpy(name, windowName, sizeof name);
+    if (!desktop().registerClass(windowClass))
+        return false;
+    requestedHeight = height = h;
+    requestedWidth = width = w;
+    hwnd = desktop().createWindow(name, name, ws::exTopmost, ws::showStyle, 0, 0, width, height, instance);
+    if (!hwnd)
+        return false;
+    windowedStyle = desktop().windowStyle(hwnd);
+    windowRect = desktop().windowRect(hwnd);
+    return true;
+}
+
+intptr_t GlWindow::handleMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    switch (message) {
+    case msg::close:
+    case msg::destroy:
+        quitRequested = 1;
+        break;
+    case msg::size:
+        if (ready)
+            setViewport(int32_t(lParam & 0xFFFF), int32_t((lParam >> 16) & 0xFFFF));
+        break;
+    case msg::setCursor:
+        if (windowed)
+            break;
+        desktop().setCursor(CursorShape::none);
+        return 0;
+    case msg::keyDown:
+        if (wParam < 256)
+            keys[wParam] = 1;
+        break;
+    case msg::keyUp:
+        if (wParam < 256)
+            keys[wParam] = 0;
+        break;
+    case msg::command:
+        if ((wParam & 0xFFFF) == toggleCommand && ready)
+            onToggleCommand();
+        return 0;
+    default:
+        break;
+    }
+    return desktop().defaultWindowProc(window, message, wParam, lParam);
+}
+
+void GlWindow::onToggleCommand()
+{
+    ready = false;
+    if (!applyDisplayMode(1) && !applyDisplayMode(1)) {
+        shutdown();
+        desktop().postQuitMessage(0);
+        desktop().exitProcess(0);
+    }
+    ready = true;
+}
+
+void GlWindow::pumpMessages()
+{
+    Message message;
+    while (desktop().peekMessage(hwnd) && desktop().takeMessage(message)) {
+        if (message.id == msg::quit) {
+            quitRequested = 1;
+            continue;
+        }
+        desktop().translateAccelerator(hwnd, accelTable, message);
+        desktop().dispatchMessage(message);
+    }
+}
+
+bool GlWindow::applyDisplayMode(int32_t flip)
+{
+    if (windowed)
+        windowRect = desktop().windowRect(hwnd);
+    if (flip)
+        windowed = windowed ? 0 : 1;
+    if (windowed) {
+        desktop().setWindowStyle(hwnd, windowedStyle);
+        width = windowRect.right - windowRect.left;
+        height = windowRect.bottom - windowRect.top;
+        restoreDesktopMode();
+        desktop().placeWindow(hwnd, false, windowRect.left, windowRect.top, width, height,
+                              swp::showWindow | swp::frameChanged);
+        setViewport(width, height);
+        return true;
+    }
+    desktop().setWindowStyle(hwnd, 0);
+    if (!findDisplayMode(requestedWidth, requestedHeight, chosenMode)
+        && !findDisplayMode(requestedWidth * 2, requestedHeight * 2, chosenMode))
+        return false;
+    displayModeChanged = true;
+    if (desktop().changeDisplayMode(&chosenMode, cds::fullscreen) == cds::badMode)
+        return false;
+    desktop().placeWindow(hwnd, true, 0, 0, width, height, swp::showWindow | swp::frameChanged);
+    setViewport(width, height);
+    return true;
+}
+
+bool GlWindow::findDisplayMode(int32_t w, int32_t h, DisplayMode& mode)
+{
+    mode = DisplayMode{};
+    DisplayMode candidate;
+    for (uint32_t index = 0; desktop().enumDisplayMode(index, candidate); ++index) {
+        if (int64_t(candidate.width) == w && int64_t(candidate.height) == h
+            && candidate.bitsPerPixel > mode.bitsPerPixel) {
+            mode = candidate;
+            width = w;
+            height = h;
+        }
+    }
+    return mode.bitsPerPixel >= 15;
+}
+
+void GlWindow::setViewport(int32_t w, int32_t h)
+{
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    glViewport(0, 0, w, h);
+    width = w;
+    height = h;
+}
+
+void GlWindow::shutdown()
+{
+    ready = false;
+    if (accelTable) {
+        desktop().destroyAcceleratorTable(accelTable);
+        accelTable = nullptr;
+    }
+    releaseContext();
+    // A second shutdown finds nothing held and leaves everything as the first left it.
+    if (displayModeChanged)
+        restoreDesktopMode();
+}
+
+void GlWindow::restoreDesktopMode()
+{
+    desktop().changeDisplayMode(nullptr, 0);
+    displayModeChanged = false;
+}

@@ -1,0 +1,102 @@
+// The show's one window: its display modes, key table, GL context, extension
+// entry points and frame presentation, over the Desktop interface.
+#pragma once
+
+#include "data/RefString.h"
+#include "platform/Desktop.h"
+
+#include <GL/gl.h>
+#include <cstdint>
+
+class GlWindow {
+public:
+    static constexpr uint16_t toggleCommand = 1000; // Alt+Enter
+
+    GlWindow();
+    virtual ~GlWindow();
+    GlWindow(const GlWindow&) = delete;
+    GlWindow& operator=(const GlWindow&) = delete;
+
+    // Window, display modes and keyboard
+    bool create(InstanceHandle instance, WindowProc proc, int32_t width, int32_t height, int32_t fullscreen);
+    bool createWindow(int32_t width, int32_t height, InstanceHandle instance, WindowProc proc);
+    intptr_t handleMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+    void pumpMessages();
+    bool applyDisplayMode(int32_t flip);
+    bool findDisplayMode(int32_t width, int32_t height, DisplayMode& mode);
+    void setViewport(int32_t width, int32_t height);
+    void shutdown();
+
+    // GL context, extensions and presentation
+    void createContext(int32_t width, int32_t height);
+    bool loadExtensions();
+    bool hasExtension(const char* name);
+    void present();
+    void releaseContext();
+    void fatalError(RefString message);
+
+    int32_t quitRequested;   // set on close, quit message or the show's end; never cleared
+    int32_t keys[256];       // 1 while the virtual key is down
+    WindowHandle hwnd;
+    int32_t maxTextureSize;  // texels, as the driver reports
+    int32_t multitextureSupported;
+    int32_t width;           // drawing area, pixels
+    int32_t height;          // drawing area, pixels
+    bool ready;              // window and context usable, no mode switch under way
+
+    PFNGLMULTITEXCOORD1DARBPROC glMultiTexCoord1dEXT;
+    PFNGLMULTITEXCOORD1DVARBPROC glMultiTexCoord1dvARB;
+    PFNGLMULTITEXCOORD1FARBPROC glMultiTexCoord1fARB;
+    PFNGLMULTITEXCOORD1FVARBPROC glMultiTexCoord1fvARB;
+    PFNGLMULTITEXCOORD1IARBPROC glMultiTexCoord1iARB;
+    PFNGLMULTITEXCOORD1IVARBPROC glMultiTexCoord1ivARB;
+    PFNGLMULTITEXCOORD1SARBPROC glMultiTexCoord1sARB;
+    PFNGLMULTITEXCOORD1SVARBPROC glMultiTexCoord1svARB;
+    PFNGLMULTITEXCOORD2DARBPROC glMultiTexCoord2dARB;
+    PFNGLMULTITEXCOORD2DVARBPROC glMultiTexCoord2dvARB;
+    PFNGLMULTITEXCOORD2FARBPROC glMultiTexCoord2fARB;
+    PFNGLMULTITEXCOORD2FVARBPROC glMultiTexCoord2fvARB;
+    PFNGLMULTITEXCOORD2IARBPROC glMultiTexCoord2iARB;
+    PFNGLMULTITEXCOORD2IVARBPROC glMultiTexCoord2ivARB;
+    PFNGLMULTITEXCOORD2SARBPROC glMultiTexCoord2sARB;
+    PFNGLMULTITEXCOORD2SVARBPROC glMultiTexCoord2svARB;
+    PFNGLMULTITEXCOORD3DARBPROC glMultiTexCoord3dARB;
+    PFNGLMULTITEXCOORD3DVARBPROC glMultiTexCoord3dvARB;
+    PFNGLMULTITEXCOORD3FARBPROC glMultiTexCoord3fARB;
+    PFNGLMULTITEXCOORD3FVARBPROC glMultiTexCoord3fvARB;
+    PFNGLMULTITEXCOORD3IARBPROC glMultiTexCoord3iARB;
+    PFNGLMULTITEXCOORD3IVARBPROC glMultiTexCoord3ivARB;
+    PFNGLMULTITEXCOORD3SARBPROC glMultiTexCoord3sARB;
+    PFNGLMULTITEXCOORD3SVARBPROC glMultiTexCoord3svARB;
+    PFNGLMULTITEXCOORD4DARBPROC glMultiTexCoord4dARB;
+    PFNGLMULTITEXCOORD4DVARBPROC glMultiTexCoord4dvARB;
+    PFNGLMULTITEXCOORD4FARBPROC glMultiTexCoord4fARB;
+    PFNGLMULTITEXCOORD4FVARBPROC glMultiTexCoord4fvARB;
+    PFNGLMULTITEXCOORD4IARBPROC glMultiTexCoord4iARB;
+    PFNGLMULTITEXCOORD4IVARBPROC glMultiTexCoord4ivARB;
+    PFNGLMULTITEXCOORD4SARBPROC glMultiTexCoord4sdARB;
+    PFNGLMULTITEXCOORD4SVARBPROC glMultiTexCoord4svARB;
+    PFNGLACTIVETEXTUREARBPROC glActiveTextureARB;
+    PFNGLCLIENTACTIVETEXTUREARBPROC glClientActiveTextureARB;
+
+    RenderContext renderContext;
+    DeviceContext deviceContext;
+    AccelTable accelTable;
+    int32_t requestedHeight; // pixels, as given to create
+    int32_t requestedWidth;  // pixels
+    uint32_t windowedStyle;  // style to return to when leaving fullscreen
+    WindowRect windowRect;   // outer rectangle, saved while windowed
+    int32_t windowed;        // 1 windowed, 0 fullscreen
+
+private:
+    void onToggleCommand();
+    void restoreDesktopMode();
+
+    bool displayModeChanged = false; // a fullscreen mode may be in force
+};
+
+// The names loadExtensions asks the driver for, in field order.
+extern const char* const glWindowExtensionNames[34];
+
+// Whether `name` is a whole space-delimited word of `list` (an extension string).
+bool extensionListHas(const char* list, const char* name);
