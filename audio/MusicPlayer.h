@@ -1,0 +1,25 @@
+// The soundtrack player: opens the default output, streams the MP3, follows the
+// viewer's seeks and fades out at the end.
+#pragma once
+
+#include <cstdint>
+
+// Bytes of the decoded 44.1 kHz 16-bit stereo stream at a time in milliseconds,
+// formed in 32-bit arithmetic (ms x 1764, wrapping, then / 10 toward zero).
+int32_t musicBytePosition(int32_t ms);
+
+class MusicPlayer {
+public:
+    static constexpr uint32_t expectedVersion = 0x60001;
+
+    MusicPlayer();
+    virtual ~MusicPlayer();
+
+    void load(const char* path);
+    void play();
+    void seek(int32_t ms);
+    void fadeOut();
+    void reportError(const char* text);
+
+    uint32_t stream = 0; // the sound library's stream handle; 0 when none was created
+};
