@@ -1,0 +1,127 @@
+// Grid distortions. The 1024 quads of a grid go out as one vertex-array draw: the
+// same vertices in the same order as a glBegin/glEnd pair, at a fraction of the
+// per-vertex call cost on software GL.
+#include "compose/GridDistortions.h"
+
+#include "assets/Texture.h"
+#include "compose/Overlays.h"
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr int cells = 32;
+constexpr int gridVertices = cells * cells * 4;
+
+struct Grid {
+    std::array<float, gridVertices * 2> xy;
+    std::array<float, gridVertices * 2> st;
+};
+
+void drawGrid(const Grid& grid)
+{
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, grid.xy.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, grid.st.data());
+    glDrawArrays(GL_QUADS, 0, gridVertices);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void put(Grid& grid, int& v, float x, float y, float s, float t)
+{
+    grid.xy[2 * v] = x;
+    grid.xy[2 * v + 1] = y;
+    grid.st[2 * v] = s;
+    grid.st[2 * v + 1] = t;
+    ++v;
+}
+
+// Fixed 640x480 coordinates whatever the window size; each tile samples its own
+// piece of the band upside down.
+Grid makeMirrorGrid()
+{
+    Grid grid{};
+    int v = 0;
+    for (int j = 0; j < cells; ++j) {
+        const float y0 = float(104.0 + 8.5 * j), y1 = float(104.0 + 8.5 * (j + 1));
+        const float tA = float(0.53125 * (31 - j) / 32.0), tB = float(0.53125 * (32 - j) / 32.0);
+        for (int c = 0; c < cells; ++c) {
+            const float x0 = float(20 * c), x1 = float(20 * (c + 1));
+            const float s0 = float(0.625 * c / 32.0), s1 = float(0.625 * (c + 1) / 32.0);
+            put(grid, v, x0, y0, s0, tA);
+            put(grid, v, x1, y0, s1, tA);
+            put(grid, v, x1, y1, s1, tB);
+            put(grid, v, x0, y1, s0, tB);
+        }
+    }
+    return grid;
+}
+
+// One grid vertex: column edge c (left to right), row edge m (32 at the top).
+struct WaveVertex {
+    float x, y, s, t;
+};
+
+void fillWaveGrid(Grid& grid, float waveT, float waveS, float phase, int width, int height)
+{
+    std::array<WaveVertex, (cells + 1) * (cells + 1)> at;
+    for (int m = 0; m <= cells; ++m) {
+        const double sOffset = 0.02 * waveS * std::sin(1.7 * m + phase);
+        for (int c = 0; c <= cells; ++c) {
+            WaveVertex& w = at[m * (cells + 1) + c];
+            w.x = float(double(c * width) / cells);
+            w.y = float(double((cells - m) * height) / cells);
+            w.s = float(double(c) / cells + sOffset);
+            w.t = float(double(m) / cells + 0.02 * waveT * std::sin(1.1 * c + phase));
+        }
+    }
+    int v = 0;
+    auto corner = [&](int c, int m) {
+        const WaveVertex& w = at[m * (cells + 1) + c];
+        put(grid, v, w.x, w.y, w.s, w.t);
+    };
+    for (int m = cells; m >= 1; --m)
+        for (int c = 0; c < cells; ++c) {
+            corner(c, m);
+            corner(c + 1, m);
+            corner(c + 1, m - 1);
+            corner(c, m - 1);
+        }
+}
+
+} // namespace
+
+void drawMirrorTiles(int width, int height, Texture& texture)
+{
+    static const Grid grid = makeMirrorGrid();
+    loadScreenOrtho(width, height);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glShadeModel(GL_SMOOTH);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    texture.bind();
+    drawGrid(grid);
+    glDepthFunc(GL_LESS);
+}
+
+void overlayWave(float alpha, float waveT, float waveS, float phase, int width, int height, Texture& texture)
+{
+    static Grid grid; // refilled each call; kept to avoid a per-frame allocation
+    glViewport(0, letterboxMargin, width, height - 2 * letterboxMargin);
+    loadScreenOrtho(width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glShadeModel(GL_SMOOTH);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glColor4f(1.0f, 1.0f, 1.0f, alpha);
+    texture.bind();
+    fillWaveGrid(grid, waveT, waveS, phase, width, height);
+    drawGrid(grid);
+}

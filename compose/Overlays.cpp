@@ -1,0 +1,89 @@
+// Single-quad texture draws over the whole viewport or the letterboxed band.
+#include "compose/Overlays.h"
+
+#include "assets/Texture.h"
+
+namespace {
+
+// The part of a 1024x512 target that a 640x272 copy of the band fills.
+constexpr float frameS = 0.625f;
+constexpr float frameT = 0.53125f;
+
+// Texture row t = T lands at the top of the screen, as in a framebuffer copy.
+void drawQuad(float width, float height, float s, float t)
+{
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, t);
+    glVertex2f(0.0f, 0.0f);
+    glTexCoord2f(s, t);
+    glVertex2f(width, 0.0f);
+    glTexCoord2f(s, 0.0f);
+    glVertex2f(width, height);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(0.0f, height);
+    glEnd();
+}
+
+void beginLetterbox(int width, int height)
+{
+    glViewport(0, letterboxMargin, width, height - 2 * letterboxMargin);
+    loadScreenOrtho(width, height);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glShadeModel(GL_SMOOTH);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+}
+
+void drawLetterboxed(float alpha, int width, int height, Texture& texture, float s, float t)
+{
+    glEnable(GL_DEPTH_TEST);
+    glColor4f(1.0f, 1.0f, 1.0f, alpha);
+    texture.bind();
+    drawQuad(float(width), float(height), s, t);
+    glDepthFunc(GL_LESS);
+}
+
+} // namespace
+
+void loadScreenOrtho(int width, int height)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, width, height, 0.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void blitTexture(int width, int height, Texture& texture)
+{
+    glViewport(0, 0, width, height);
+    loadScreenOrtho(width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glShadeModel(GL_FLAT);
+    texture.bind();
+    drawQuad(float(width), float(height), 1.0f, 1.0f);
+}
+
+void overlayAdditive(float alpha, int width, int height, Texture& texture)
+{
+    beginLetterbox(width, height);
+    drawLetterboxed(alpha, width, height, texture, 1.0f, 1.0f);
+}
+
+void overlayAdditiveFrame(float alpha, int width, int height, Texture& texture)
+{
+    beginLetterbox(width, height);
+    drawLetterboxed(alpha, width, height, texture, frameS, frameT);
+}
+
+void overlayInvertFrame(float alpha, int width, int height, Texture& texture)
+{
+    beginLetterbox(width, height);
+    // Contexts before GL 1.4 reject these source factors and keep the additive blend.
+    glBlendFunc(GL_ONE_MINUS_SRC_COLOR, GL_ONE_MINUS_DST_COLOR);
+    drawLetterboxed(alpha, width, height, texture, frameS, frameT);
+}

@@ -1,0 +1,57 @@
+// Spinning flashes of the fire picture on the rhythm tables.
+#include "compose/SpinningFlashes.h"
+
+#include "assets/DemoScene.h"
+#include "compose/FlashRhythm.h"
+
+namespace {
+
+constexpr int fireSlot = 21;
+constexpr int passWidth = 512;  // the scene pass, pixels
+constexpr int passHeight = 256;
+
+} // namespace
+
+void drawSpinQuad(float alpha, float angle, float scaleX, float scaleY, int width, int height, Texture& texture)
+{
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, width, height, 0.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glShadeModel(GL_SMOOTH);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glColor4f(1.0f, 1.0f, 1.0f, alpha);
+
+    glPushMatrix();
+    glTranslatef(float(width) / 2.0f, float(height) / 2.0f, 0.0f);
+    glScalef(float(width) * scaleX, float(height) * scaleY, 1.0f);
+    glRotatef(angle, 0.0f, 0.0f, 1.0f);
+    glTranslatef(-0.5f, -0.5f, 0.0f);
+    texture.bind();
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(0.0f, 0.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(1.0f, 0.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(1.0f, 1.0f);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(0.0f, 1.0f);
+    glEnd();
+    glPopMatrix();
+}
+
+void DemoScene::drawBeatFlashes(float beat, float strength)
+{
+    const FlashRhythm rhythm = flashRhythm(beat, strength);
+    Texture& fire = *textures[fireSlot];
+    for (int entry = 0; entry < rhythm.count; ++entry)
+        for (int i = 0; i < FlashRhythm::copies; ++i)
+            drawSpinQuad(rhythm.alpha[entry], rhythm.angle[i], 4.0f, 4.0f, passWidth, passHeight, fire);
+}

@@ -1,0 +1,229 @@
+// One frame of the show: the scene pass, its copies and reductions, the letterboxed
+// composition and the feedback copies, carrying out the schedule's plan.
+#include "assets/DemoScene.h"
+#include "compose/GridDistortions.h"
+#include "compose/Overlays.h"
+#include "platform/GlWindow.h"
+#include "timeline/FrameHooks.h"
+#include "timeline/Schedule.h"
+
+namespace {
+
+constexpr int passWidth = 512; // the scene pass, pixels
+constexpr int passHeight = 256;
+constexpr int bandWidth = 640;  // the band copies always take this rectangle
+constexpr int bandHeight = 272;
+
+FrameLayerHook layerHook = nullptr;
+void* layerHookUser = nullptr;
+
+class LayerScope {
+public:
+    explicit LayerScope(const char* name) : name(name)
+    {
+        if (layerHook)
+            layerHook(name, true, layerHookUser);
+    }
+    ~LayerScope()
+    {
+        if (layerHook)
+            layerHook(name, false, layerHookUser);
+    }
+    LayerScope(const LayerScope&) = delete;
+    LayerScope& operator=(const LayerScope&) = delete;
+
+private:
+    const char* name;
+};
+
+void copyBandInto(Texture& texture)
+{
+    texture.bind();
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, letterboxMargin, bandWidth, bandHeight);
+}
+
+// Walks the plan's calls in order, layer by layer.
+class PlanCursor {
+public:
+    explicit PlanCursor(const FramePlan& plan) : at(plan.begin()), end(plan.end()) {}
+
+    const ScheduledCall* take(FrameLayer layer)
+    {
+        if (at != end && at->layer == layer)
+            return at++;
+        return nullptr;
+    }
+    const ScheduledCall* peek() const { return at != end ? at : nullptr; }
+
+private:
+    const ScheduledCall* at;
+    const ScheduledCall* end;
+};
+
+} // namespace
+
+void setFrameLayerHook(FrameLayerHook hook, void* user)
+{
+    layerHook = hook;
+    layerHookUser = user;
+}
+
+namespace {
+
+void runCall(DemoScene& scene, const ScheduledCall& c)
+{
+    const int w = scene.window->width;
+    const int h = scene.window->height;
+    Texture* t = scene.textures[c.slot];
+    switch (c.op) {
+    case CallOp::fogTunnel: scene.renderFogTunnel(c.time); break;
+    case CallOp::spinningMesh: scene.renderSpinningMesh(c.time); break;
+    case CallOp::ringTunnel: scene.renderRingTunnel(c.time); break;
+    case CallOp::pulseRings: scene.renderPulseRings(c.time, c.value[0]); break;
+    case CallOp::tileRings: scene.renderTileRings(c.value[0], c.value[1]); break;
+    case CallOp::zoomSwarm: scene.renderZoomSwarm(c.time, c.value[0]); break;
+    case CallOp::beatFlashes: scene.drawBeatFlashes(c.value[0], c.value[1]); break;
+    case CallOp::overlayAdditive: overlayAdditive(c.value[0], w, h, *t); break;
+    case CallOp::overlayWave: overlayWave(c.value[0], c.value[1], c.value[2], c.value[3], w, h, *t); break;
+    case CallOp::overlayInvertFrame: overlayInvertFrame(c.value[0], w, h, *t); break;
+    case CallOp::overlayAdditiveFrame: overlayAdditiveFrame(c.value[0], w, h, *t); break;
+    case CallOp::mirrorTiles: drawMirrorTiles(w, h, *t); break;
+    }
+}
+
+// A layer in its own push and pop of the current matrix, only when scheduled.
+void isolated(DemoScene& scene, PlanCursor& cursor, FrameLayer layer)
+{
+    if (const ScheduledCall* c = cursor.take(layer)) {
+        LayerScope scope(layerName(layer));
+        glPushMatrix();
+        runCall(scene, *c);
+        glPopMatrix();
+    }
+}
+
+// A layer whose push and pop happen whether or not it is scheduled.
+void alwaysWrapped(DemoScene& scene, PlanCursor& cursor, FrameLayer layer)
+{
+    LayerScope scope(layerName(layer));
+    glPushMatrix();
+    if (const ScheduledCall* c = cursor.take(layer))
+        runCall(scene, *c);
+    glPopMatrix();
+}
+
+void pulseRings(DemoScene& scene, PlanCursor& cursor)
+{
+    LayerScope scope(layerName(FrameLayer::pulseRings));
+    glPushMatrix();
+    while (const ScheduledCall* c = cursor.take(FrameLayer::pulseRings)) {
+        glPushMatrix();
+        runCall(scene, *c);
+        glPopMatrix();
+    }
+    glPopMatrix();
+}
+
+void scenePass(DemoScene& scene, PlanCursor& cursor)
+{
+    {
+        LayerScope scope("scene-setup");
+        glDepthMask(GL_TRUE);
+        glEnable(GL_DEPTH_TEST);
+        glViewport(0, 0, passWidth, passHeight);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    isolated(scene, cursor, FrameLayer::fogTunnel);
+    isolated(scene, cursor, FrameLayer::spinningMesh);
+    isolated(scene, cursor, FrameLayer::ringTunnel);
+    pulseRings(scene, cursor);
+    alwaysWrapped(scene, cursor, FrameLayer::tileRings);
+    isolated(scene, cursor, FrameLayer::zoomSwarm);
+    alwaysWrapped(scene, cursor, FrameLayer::beatFlashes);
+}
+
+// Slot 2 takes the pass, slot 3 a 256x256 copy of it, slots 4-9 reductions of slot 3.
+void reductionChain(DemoScene& scene)
+{
+    LayerScope scope("reduction-chain");
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    scene.textures[2]->copyFromFramebuffer();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glViewport(0, 0, 256, 256);
+    blitTexture(256, 256, *scene.textures[2]);
+    scene.textures[3]->copyFromFramebuffer();
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+    for (int k = 7, slot = 4; k >= 2; --k, ++slot) {
+        blitTexture(1 << k, 1 << k, *scene.textures[3]);
+        scene.textures[slot]->copyFromFramebuffer();
+    }
+}
+
+void clearForComposition(const GlWindow& window)
+{
+    LayerScope scope("clear");
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glViewport(0, letterboxMargin, window.width, window.height - 2 * letterboxMargin);
+}
+
+void overlayLayers(DemoScene& scene, PlanCursor& cursor)
+{
+    while (const ScheduledCall* c = cursor.peek()) {
+        const FrameLayer layer = c->layer;
+        if (layer > FrameLayer::flicker)
+            return;
+        LayerScope scope(layerName(layer));
+        while (const ScheduledCall* same = cursor.take(layer))
+            runCall(scene, *same);
+    }
+}
+
+void feedbackLayers(DemoScene& scene, PlanCursor& cursor, bool freezeHeld)
+{
+    {
+        LayerScope scope("band-copy");
+        copyBandInto(*scene.textures[24]);
+    }
+    if (const ScheduledCall* c = cursor.take(FrameLayer::invertedOverlay)) {
+        LayerScope scope(layerName(FrameLayer::invertedOverlay));
+        runCall(scene, *c);
+    }
+    if (!freezeHeld) {
+        LayerScope scope("freeze-copy");
+        copyBandInto(*scene.textures[23]);
+    }
+    if (const ScheduledCall* c = cursor.take(FrameLayer::freezeFrame)) {
+        LayerScope scope(layerName(FrameLayer::freezeFrame));
+        runCall(scene, *c);
+    }
+    if (const ScheduledCall* c = cursor.take(FrameLayer::mirrorTiles)) {
+        {
+            LayerScope scope("mirror-copy");
+            copyBandInto(*scene.textures[23]);
+        }
+        LayerScope scope(layerName(FrameLayer::mirrorTiles));
+        glViewport(0, 0, scene.window->width, scene.window->height);
+        runCall(scene, *c);
+    }
+}
+
+} // namespace
+
+void DemoScene::renderFrame(int ms)
+{
+    const FramePlan plan = planFrame(ms);
+    PlanCursor cursor(plan);
+    scenePass(*this, cursor);
+    reductionChain(*this);
+    clearForComposition(*window);
+    overlayLayers(*this, cursor);
+    feedbackLayers(*this, cursor, plan.freezeHeld);
+    if (plan.quit)
+        window->quitRequested = 1;
+}
