@@ -1,0 +1,167 @@
+// The scene's resources built from a data folder the test writes: which slot
+// holds what, with which wrap mode, and how missing files are reported.
+#include "assets/DemoScene.h"
+#include "platform/GlWindow.h"
+#include "tests/assets/ReportLog.h"
+#include "tests/assets/TestAssets.h"
+#include "tests/support/HeadlessGl.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+struct Picture {
+    int slot;
+    const char* file;
+    int width, height;
+};
+
+// Sizes differ from slot to slot so a picture in the wrong slot shows.
+const Picture pictures[] = {
+    {0, "atoltest.jpg", 64, 64},     {1, "metalli3dark2.jpg", 32, 64}, {11, "atoltest_small.jpg", 16, 16},
+    {12, "silma3b.jpg", 64, 32},     {13, "mouth2b.jpg", 8, 16},       {14, "mouth2.jpg", 16, 8},
+    {15, "mouth.jpg", 32, 32},       {17, "cloud2.jpg", 128, 64},      {18, "precred2.jpg", 64, 128},
+    {19, "aula2.jpg", 8, 8},         {20, "aula3.jpg", 4, 8},          {21, "fire.jpg", 32, 8},
+    {22, "riptring2.jpg", 16, 32},
+};
+
+struct Target {
+    int slot, width, height;
+    GLint wrap;
+};
+
+const Target targets[] = {
+    {2, 512, 256, GL_CLAMP}, {3, 256, 256, GL_CLAMP}, {4, 128, 128, GL_CLAMP},   {5, 64, 64, GL_CLAMP},
+    {6, 32, 32, GL_CLAMP},   {7, 16, 16, GL_CLAMP},   {8, 8, 8, GL_CLAMP},       {9, 4, 4, GL_CLAMP},
+    {10, 2, 2, GL_CLAMP},    {16, 512, 256, GL_CLAMP}, {23, 1024, 512, GL_REPEAT}, {24, 1024, 512, GL_REPEAT},
+};
+
+GLint wrapOf(const Texture& texture, GLenum axis)
+{
+    glBindTexture(GL_TEXTURE_2D, texture.glName);
+    GLint value = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, axis, &value);
+    return value;
+}
+
+bool isBlack(const Texture& texture)
+{
+    std::vector<uint8_t> rgb(size_t(texture.width) * size_t(texture.height) * 3);
+    glBindTexture(GL_TEXTURE_2D, texture.glName);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return std::all_of(rgb.begin(), rgb.end(), [](uint8_t b) { return b == 0; });
+}
+
+// Earlier tests may have filled the program-wide meshes.
+void empty(Mesh& mesh)
+{
+    mesh.allocated = false;
+    mesh.displayList = 0;
+    mesh.vertexCount = mesh.faceCount = 0;
+    mesh.positions.clear();
+    mesh.faces.clear();
+    mesh.vertexNormals.clear();
+    mesh.faceNormals.clear();
+}
+
+class DemoSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (Mesh* mesh : {&nokatMesh, &petoMesh, &gridMesh})
+            empty(*mesh);
+        std::filesystem::path data = dir.path / "data";
+        std::filesystem::create_directories(data);
+        for (const Picture& p : pictures)
+            ASSERT_TRUE(writeJpeg(data / p.file, p.width, p.height, 3,
+                                  [&](int x, int) { return Rgb{uint8_t(p.slot * 10), uint8_t(x), 99}; }));
+        ASSERT_TRUE(writeFile(data / "nokat.ob3", ob3Bytes({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{{0, 1, 2}, 0, {}}})));
+        ASSERT_TRUE(writeFile(data / "peto.ob3", ob3Bytes({{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}},
+                                                          {{{0, 1, 2}, 0, {}}, {{1, 2, 3}, 0, {}}})));
+        ASSERT_TRUE(writeFile(data / "3dgridi.ob3", ob3Bytes({{0, 0, 0}}, {})));
+    }
+
+    HeadlessGl gl{640, 480};
+    ScratchDir dir;
+    ReportLog reports;
+    GlWindow windowObject;
+    GlWindow* const window = &windowObject;
+};
+
+} // namespace
+
+TEST_F(DemoSceneTest, EverySlotHoldsItsPictureOrTargetWithItsWrap)
+{
+    TROX_REQUIRE_GL(gl);
+    DemoScene scene(window);
+
+    EXPECT_TRUE(reports.boxes.empty());
+    EXPECT_TRUE(reports.quitPosts.empty());
+    EXPECT_EQ(window, scene.window);
+    std::map<int, bool> seen;
+    for (const Picture& p : pictures) {
+        SCOPED_TRACE(p.file);
+        seen[p.slot] = true;
+        Texture* t = scene.textures[p.slot];
+        ASSERT_NE(nullptr, t);
+        EXPECT_EQ(p.width, t->width);
+        EXPECT_EQ(p.height, t->height);
+        EXPECT_NEAR(p.slot * 10, t->pixels[0], 2) << "red encodes the slot";
+        EXPECT_TRUE(t->mipmapped && t->linear);
+        EXPECT_EQ(GL_REPEAT, wrapOf(*t, GL_TEXTURE_WRAP_S));
+        EXPECT_EQ(GL_REPEAT, wrapOf(*t, GL_TEXTURE_WRAP_T));
+    }
+    for (const Target& target : targets) {
+        SCOPED_TRACE(testing::Message() << "slot " << target.slot);
+        seen[target.slot] = true;
+        Texture* t = scene.textures[target.slot];
+        ASSERT_NE(nullptr, t);
+        EXPECT_EQ(target.width, t->width);
+        EXPECT_EQ(target.height, t->height);
+        EXPECT_EQ(GLenum(GL_RGBA), t->format);
+        EXPECT_FALSE(t->mipmapped);
+        EXPECT_EQ(target.wrap, wrapOf(*t, GL_TEXTURE_WRAP_S));
+        EXPECT_EQ(target.wrap, wrapOf(*t, GL_TEXTURE_WRAP_T));
+        EXPECT_TRUE(isBlack(*t));
+    }
+    for (int slot = 0; slot < DemoScene::slotCount; ++slot)
+        if (!seen[slot])
+            EXPECT_EQ(nullptr, scene.textures[slot]) << "slot " << slot;
+    EXPECT_EQ(3, nokatMesh.vertexCount);
+    EXPECT_EQ(2, petoMesh.faceCount);
+    EXPECT_EQ(1, gridMesh.vertexCount);
+    for (Mesh* mesh : {&nokatMesh, &petoMesh, &gridMesh})
+        EXPECT_TRUE(glIsList(mesh->displayList));
+}
+
+TEST_F(DemoSceneTest, MissingOrBrokenFilesLeaveTheirPlaceEmptyAndTheRestLoads)
+{
+    TROX_REQUIRE_GL(gl);
+    std::filesystem::remove(dir.path / "data" / "aula2.jpg");
+    std::filesystem::remove(dir.path / "data" / "peto.ob3");
+    std::vector<uint8_t> mouth = readFile(dir.path / "data" / "mouth.jpg");
+    mouth.resize(mouth.size() / 2);
+    ASSERT_TRUE(writeFile(dir.path / "data" / "mouth.jpg", mouth));
+
+    DemoScene scene(window);
+
+    std::vector<std::string> texts;
+    for (const auto& box : reports.boxes)
+        texts.push_back(box.title + ": " + box.text);
+    EXPECT_EQ((std::vector<std::string>{"Error: data\\peto.ob3 cannot load 3dobject",
+                                        "Error: data\\mouth.jpg error loading jpeg.",
+                                        "Error: data\\aula2.jpg error loading jpeg."}),
+              texts);
+    EXPECT_EQ(3u, reports.quitPosts.size());
+    EXPECT_EQ(nullptr, scene.textures[15]);
+    EXPECT_EQ(nullptr, scene.textures[19]);
+    for (int slot = 0; slot <= 24; ++slot)
+        if (slot != 15 && slot != 19)
+            EXPECT_NE(nullptr, scene.textures[slot]) << "slot " << slot;
+    EXPECT_FALSE(petoMesh.allocated);
+    EXPECT_EQ(0u, petoMesh.displayList);
+    EXPECT_TRUE(nokatMesh.allocated && gridMesh.allocated);
+}
