@@ -8,33 +8,6 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-namespace scenes {
-
-float envMapBeat(int ms)
-{
-    return float(double(ms) * 0.003 - 1.0);
-}
-
-float envMapFieldOfView(int ms)
-{
-    const double b = envMapBeat(ms);
-    if (inRange(b, 160, 192)) {
-        const double x = (b - 160) / 32;
-        return float(95 + 60 * x * x);
-    }
-    if (inRange(b, 192, 320)) {
-        const double x = (b - 192) / 128;
-        return float(95 + 75 * x * x * x * x);
-    }
-    if (inRange(b, 400, 558)) {
-        const double x = (b - 400) / 158;
-        return float(95 + 75 * x * x * x * x);
-    }
-    return 95;
-}
-
-} // namespace scenes
-
 namespace {
 
 void objectLinearGeneration()

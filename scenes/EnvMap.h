@@ -7,5 +7,6 @@ namespace scenes {
 float envMapBeat(int ms);
 // Vertical field of view in degrees for beginEnvMap and beginEnvMapAlt.
 float envMapFieldOfView(int ms);
+float envMapFieldOfViewAt(double beat);
 
 } // namespace scenes

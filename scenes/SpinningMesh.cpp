@@ -7,18 +7,6 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-namespace scenes {
-
-SpinningMeshPose spinningMeshPose(float beat)
-{
-    const double b = beat;
-    const int h = truncInt(b / 2);
-    const int whole = truncInt(b);
-    return {11.25 * (b + 35 * h), (33 * whole) % 5, (70 * whole) % 3, (90 * whole) % 7};
-}
-
-} // namespace scenes
-
 void DemoScene::renderSpinningMesh(int ms)
 {
     const scenes::SpinningMeshPose pose = scenes::spinningMeshPose(scenes::beatOf(ms));

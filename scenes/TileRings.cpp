@@ -9,17 +9,6 @@
 
 namespace {
 
-// T = beat / 16 and U = -9 x beat, both held as floats.
-float tileTime(float beat)
-{
-    return beat * 0.0625f;
-}
-
-float tileScroll(float beat)
-{
-    return -144.0f * tileTime(beat);
-}
-
 struct Stack {
     int i;     // -2 .. 2; odd ones twist the other way
     float T;   // beat / 16
@@ -69,16 +58,6 @@ void drawStack(DemoScene& scene, const Stack& stack, int r)
 
 } // namespace
 
-namespace scenes {
-
-TileRange tileRange(float beat)
-{
-    const int u = truncInt(tileScroll(beat));
-    return {u - 30, u + 30};
-}
-
-} // namespace scenes
-
 void DemoScene::drawTileQuad(float shade, Texture* texture)
 {
     texture->bind();
@@ -106,8 +85,8 @@ void DemoScene::drawTileQuad(float shade, Texture* texture)
 
 void DemoScene::renderTileRings(float beat, float shade)
 {
-    const float T = tileTime(beat);
-    const float U = tileScroll(beat);
+    const float T = scenes::tileTime(beat);
+    const float U = scenes::tileScroll(beat);
     const scenes::TileRange range = scenes::tileRange(beat);
     applyCameraPath(beat);
     glMatrixMode(GL_MODELVIEW);

@@ -9,6 +9,9 @@ struct TileRange {
     int end;
 };
 
+// T = beat / 16 and the scroll U = -144 T (= -9 x beat), both as floats.
+float tileTime(float beat);
+float tileScroll(float beat);
 TileRange tileRange(float beat);
 
 } // namespace scenes

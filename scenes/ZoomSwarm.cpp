@@ -9,32 +9,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace scenes {
-
-SwarmWindow swarmCopyWindow(int ms)
-{
-    const double x = ms * 0.006666666666666667;
-    return {std::max(0, truncInt(x - 10)), truncInt(x + 90)};
-}
-
-SwarmLook swarmLook(double b)
-{
-    if (inRange(b, 320, 336) || b >= 558)
-        return SwarmLook::lit;
-    return b >= 400 ? SwarmLook::envMapAlt : SwarmLook::envMap;
-}
-
-SwarmCopyScale swarmCopyScale(double b)
-{
-    if (!(inRange(b, 0, 320) || b >= 336))
-        return {false, false, 1};
-    if (inRange(b, 190, 192))
-        return {true, true, float(std::pow(1 - (b - 190) / 2, 3))};
-    return {true, false, 1};
-}
-
-} // namespace scenes
-
 namespace {
 
 // Additive flat orange; a directional light (w = 0).
