@@ -1,0 +1,261 @@
+// The decoding loop, table sets, window flushing and input refills of the decoder.
+#include "data/UnpackDecoder.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr uint8_t lbits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,
+                               2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
+constexpr uint32_t lbase[28] = {0,  1,  2,  3,  4,  5,  6,   7,   8,   10,  12,  14,  16, 20,
+                                24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224};
+constexpr uint8_t dbits[48] = {0,  0,  0,  0,  1,  1,  2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
+                               7,  7,  8,  8,  9,  9,  10, 10, 11, 11, 12, 12, 13, 13, 14, 14,
+                               15, 15, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16};
+constexpr uint32_t dbase[48] = {
+    0,      1,      2,      3,      4,      6,      8,      12,     16,     24,     32,     48,
+    64,     96,     128,    192,    256,    384,    512,    768,    1024,   1536,   2048,   3072,
+    4096,   6144,   8192,   12288,  16384,  24576,  32768,  49152,  65536,  98304,  131072, 196608,
+    262144, 327680, 393216, 458752, 524288, 589824, 655360, 720896, 786432, 851968, 917504, 983040};
+constexpr uint8_t sdbits[8] = {2, 2, 3, 4, 5, 6, 6, 6};
+constexpr uint32_t sdbase[8] = {0, 4, 8, 16, 32, 64, 128, 192};
+
+constexpr int lzTableSize = 298 + 48 + 28;
+constexpr int audioAlphabet = 257;
+constexpr int mainRefillAt = BitInput::bufferSize - 30;
+constexpr int tablesRefillAt = BitInput::bufferSize - 25;
+constexpr int lengthRefillAt = BitInput::bufferSize - 5;
+constexpr uint32_t flushMargin = 270; // bytes: more than the longest match
+
+} // namespace
+
+UnpackDecoder::UnpackDecoder() : window(static_cast<uint8_t*>(std::malloc(windowSize))) {}
+
+UnpackDecoder::~UnpackDecoder() { std::free(window); }
+
+void UnpackDecoder::resetState(bool solid)
+{
+    in.inPos = in.inBit = 0;
+    if (solid)
+        return;
+    curChannel = 0;
+    channelDelta = 0;
+    std::memset(audio, 0, sizeof audio);
+    std::memset(oldDist, 0, sizeof oldDist);
+    oldDistCount = lastDist = lastLength = 0;
+    std::memset(oldLengths, 0, sizeof oldLengths);
+    writePos = flushPos = 0;
+    std::memset(window, 0, windowSize);
+}
+
+void UnpackDecoder::fillFirst(PackedInput& input)
+{
+    int n = input.readPacked(in.bytes, BitInput::bufferSize);
+    in.inTop = in.inEnd = n > 0 ? n : 0;
+    in.inPos = 0;
+    std::memset(in.bytes + in.inEnd, 0, sizeof in.bytes - in.inEnd);
+}
+
+// The format counts nothing valid after a refill that read nothing (inTop = inPos),
+// which only decides whether trailing tables are read; inEnd keeps the true count.
+void UnpackDecoder::refill(PackedInput& input)
+{
+    constexpr int kept = BitInput::bufferSize - BitInput::keptBytes;
+    std::memmove(in.bytes, in.bytes + kept, BitInput::keptBytes);
+    in.inPos &= BitInput::keptBytes - 1;
+    int n = input.readPacked(in.bytes + BitInput::keptBytes, kept);
+    int carried = in.inEnd > kept ? in.inEnd - kept : 0;
+    if (n > 0) {
+        in.inTop = in.inEnd = BitInput::keptBytes + n;
+    } else {
+        in.inTop = in.inPos;
+        in.inEnd = carried;
+    }
+    std::memset(in.bytes + in.inEnd, 0, sizeof in.bytes - in.inEnd);
+}
+
+void UnpackDecoder::readCodeLengths(PackedInput& input, uint8_t* lengths, int tableSize)
+{
+    int i = 0;
+    while (i < tableSize) {
+        if (in.inPos > lengthRefillAt)
+            refill(input);
+        uint32_t n = decodeSymbol(bd, in);
+        if (n < 16) {
+            lengths[i] = (n + oldLengths[i]) & 15;
+            ++i;
+        } else if (n == 16) {
+            uint32_t c = in.getBits(2) + 3;
+            // A repeat at the very start has no previous length: it repeats 0.
+            for (; c > 0 && i < tableSize; --c, ++i)
+                lengths[i] = i > 0 ? lengths[i - 1] : 0;
+        } else {
+            uint32_t c = n == 17 ? in.getBits(3) + 3 : in.getBits(7) + 11;
+            for (; c > 0 && i < tableSize; --c, ++i)
+                lengths[i] = 0;
+        }
+    }
+}
+
+void UnpackDecoder::readTables(PackedInput& input)
+{
+    if (in.inPos > tablesRefillAt)
+        refill(input);
+    uint32_t h = in.peek();
+    audioMode = (h & 0x8000) != 0;
+    if (!(h & 0x4000))
+        std::memset(oldLengths, 0, sizeof oldLengths);
+    in.skip(2);
+
+    int tableSize = lzTableSize;
+    if (audioMode) {
+        channels = int((h >> 12) & 3) + 1;
+        if (curChannel >= channels)
+            curChannel = 0;
+        in.skip(2);
+        tableSize = audioAlphabet * channels;
+    }
+
+    uint8_t bitLengths[19];
+    for (uint8_t& b : bitLengths)
+        b = uint8_t(in.getBits(4));
+    buildDecodeTable(bitLengths, bd, 19);
+
+    // Lengths past the table size are left 0, so a later, larger set adds to 0.
+    uint8_t lengths[sizeof oldLengths] = {};
+    readCodeLengths(input, lengths, tableSize);
+
+    if (audioMode) {
+        for (int ch = 0; ch < channels; ++ch)
+            buildDecodeTable(lengths + audioAlphabet * ch, md[ch], audioAlphabet);
+    } else {
+        buildDecodeTable(lengths, ld, 298);
+        buildDecodeTable(lengths + 298, dd, 48);
+        buildDecodeTable(lengths + 346, rd, 28);
+    }
+    std::memcpy(oldLengths, lengths, sizeof oldLengths);
+}
+
+void UnpackDecoder::readTrailingTables(PackedInput& input)
+{
+    if (in.inTop < in.inPos + 5)
+        return;
+    if (audioMode) {
+        if (decodeSymbol(md[curChannel], in) == 256)
+            readTables(input);
+    } else if (decodeSymbol(ld, in) == 269) {
+        readTables(input);
+    }
+}
+
+void UnpackDecoder::flushWindow(const UnpackEntry& entry)
+{
+    writePos &= windowMask;
+    uint32_t pending = (writePos - flushPos) & windowMask;
+    if (pending == 0)
+        return;
+    uint64_t delivered = entry.output ? entry.output->count : 0;
+    if (delivered + pending > entry.unpackedSize) {
+        remaining = -1;
+    } else if (entry.output) {
+        uint8_t* out = entry.output->buffer + entry.output->count;
+        if (writePos > flushPos) {
+            std::memcpy(out, window + flushPos, pending);
+        } else {
+            uint32_t first = windowSize - flushPos;
+            std::memcpy(out, window + flushPos, first);
+            std::memcpy(out + first, window, writePos);
+        }
+        entry.output->count += pending;
+    }
+    flushPos = writePos;
+}
+
+void UnpackDecoder::copy(uint32_t length, uint32_t distance)
+{
+    lastDist = distance;
+    oldDist[oldDistCount & 3] = distance;
+    ++oldDistCount;
+    lastLength = length;
+    remaining -= length;
+    uint32_t from = (writePos - distance) & windowMask;
+    if (writePos + length <= windowSize && from + length <= windowSize) {
+        // Byte by byte on purpose: a distance shorter than the length repeats a pattern.
+        uint8_t* dst = window + writePos;
+        const uint8_t* src = window + from;
+        for (uint32_t i = 0; i < length; ++i)
+            dst[i] = src[i];
+        writePos = (writePos + length) & windowMask;
+        return;
+    }
+    for (uint32_t i = 0; i < length; ++i) {
+        window[writePos] = window[(writePos - distance) & windowMask];
+        writePos = (writePos + 1) & windowMask;
+    }
+}
+
+void UnpackDecoder::decodeMatch(uint32_t s)
+{
+    if (s >= 270) {
+        uint32_t i = s - 270;
+        uint32_t length = lbase[i] + 3 + in.getBits(lbits[i]);
+        uint32_t d = decodeSymbol(dd, in);
+        uint32_t distance = dbase[d] + 1 + in.getBits(dbits[d]);
+        length += (distance >= 0x40000) + (distance >= 0x2000);
+        copy(length, distance);
+    } else if (s == 256) {
+        copy(lastLength, lastDist);
+    } else if (s <= 260) {
+        uint32_t distance = oldDist[(oldDistCount - s) & 3];
+        uint32_t r = decodeSymbol(rd, in);
+        uint32_t length = lbase[r] + 2 + in.getBits(lbits[r]);
+        length += (distance >= 0x40000) + (distance >= 0x2000) + (distance >= 0x101);
+        copy(length, distance);
+    } else {
+        uint32_t i = s - 261;
+        copy(2, sdbase[i] + 1 + in.getBits(sdbits[i]));
+    }
+}
+
+bool UnpackDecoder::unpack(PackedInput& input, const UnpackEntry& entry)
+{
+    resetState(entry.solid);
+    fillFirst(input);
+    if (!entry.solid)
+        readTables(input);
+    remaining = int64_t(entry.unpackedSize) - 1;
+    while (remaining >= 0) {
+        writePos &= windowMask;
+        if (in.inPos > mainRefillAt)
+            refill(input);
+        if (in.overrun())
+            return false;
+        if (((flushPos - writePos) & windowMask) < flushMargin && flushPos != writePos)
+            flushWindow(entry);
+        if (audioMode) {
+            uint32_t s = decodeSymbol(md[curChannel], in);
+            if (s == 256) {
+                readTables(input);
+                continue;
+            }
+            window[writePos++] = decodeAudio(audio[curChannel], channelDelta, s);
+            curChannel = (curChannel + 1) % channels;
+            --remaining;
+            continue;
+        }
+        uint32_t s = decodeSymbol(ld, in);
+        if (s < 256) {
+            window[writePos++] = uint8_t(s);
+            --remaining;
+        } else if (s == 269) {
+            readTables(input);
+        } else {
+            decodeMatch(s);
+        }
+    }
+    readTrailingTables(input);
+    flushWindow(entry);
+    return true;
+}
