@@ -1,0 +1,157 @@
+// The default data set, made from nothing but our own generators.
+#include "tools/assets/DataSet.h"
+
+#include "tools/assets/JpegFile.h"
+#include "tools/assets/Pictures.h"
+#include "tools/assets/ShowMeshes.h"
+#include "tools/mesh/Ob3.h"
+
+#include "data/ArchiveWriter.h"
+#include "data/Settings.h"
+#ifdef TROX_HAVE_SOUNDTRACK
+#include "tools/soundtrack/Soundtrack.h"
+#endif
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr int jpegQuality = 90;
+// 1 January 2000, 00:00: a fixed stamp keeps the archive the same on every run.
+constexpr uint32_t fixedDosTime = (20u << 25) | (1u << 21) | (1u << 16);
+
+void report(const char* what)
+{
+    std::fprintf(stderr, "trox-tool assets: %s\n", what);
+}
+
+bool makeDirectory(const std::string& path, std::string* error)
+{
+    std::error_code code;
+    std::filesystem::create_directories(path, code);
+    if (code) {
+        *error = path + ": " + code.message();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool writePictures(const std::string& dataDir, std::string* error)
+{
+    const std::vector<PictureSpec>& pictures = showPictures();
+    std::mutex lock;
+    std::string firstError;
+    int done = 0;
+    // Each picture also spreads its rows over the cores; the pictures themselves
+    // run a few at a time so small ones fill the gaps of large ones.
+    parallelFor(int(pictures.size()), [&](int i) {
+        const PictureSpec& spec = pictures[i];
+        std::string failure;
+        const bool ok = writeJpeg(dataDir + "/" + spec.fileName, spec.make(spec.width, spec.height), jpegQuality, &failure);
+        std::lock_guard<std::mutex> hold(lock);
+        if (!ok && firstError.empty())
+            firstError = failure;
+        std::fprintf(stderr, "trox-tool assets: picture %2d/%zu %s (%dx%d)\n", ++done, pictures.size(), spec.fileName,
+                     spec.width, spec.height);
+    });
+    if (!firstError.empty()) {
+        *error = firstError;
+        return false;
+    }
+    return true;
+}
+
+bool buildShowMeshes(std::vector<MeshEntry>* meshes, std::string* error)
+{
+    struct Source {
+        const char* name;
+        FloatMesh (*make)();
+    };
+    const Source sources[] = {{"nokat.ob3", makeCrystalMesh}, {"peto.ob3", makeKnotMesh}, {"3dgridi.ob3", makeGridMesh}};
+    meshes->clear();
+    for (const Source& source : sources) {
+        Ob3Mesh mesh;
+        MeshEntry entry{source.name, {}};
+        if (!quantise(source.make(), QuantiseOptions{}, &mesh, error) || !encodeOb3(mesh, &entry.bytes, error)) {
+            *error = std::string(source.name) + ": " + *error;
+            return false;
+        }
+        meshes->push_back(std::move(entry));
+    }
+    return true;
+}
+
+bool writeMeshArchive(const std::string& path, const std::vector<MeshEntry>& meshes, std::string* error)
+{
+    std::vector<ArchiveInput> entries;
+    for (const MeshEntry& mesh : meshes)
+        entries.push_back({mesh.name, mesh.bytes, fixedDosTime, 0x20});
+    ArchiveOptions options;
+    options.solid = true;
+    options.multimedia = -1;
+    const SecretText passphrase = archivePassphrase();
+    options.passphrase = passphrase.cStr();
+#ifdef TROX_HAVE_ARCHIVE_WRITER
+    const bool ok = writeArchive(path, entries, options, error);
+#else
+    const bool ok = false;
+    *error = path + ": the archive writer is missing from this build, so the archive was not written";
+#endif
+    // The options' copy of the passphrase is wiped like the setting's own.
+    std::fill(options.passphrase.begin(), options.passphrase.end(), '\0');
+    return ok;
+}
+
+bool soundtrackAvailable()
+{
+#ifdef TROX_HAVE_SOUNDTRACK
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool writeSoundtrackFile(const std::string& path, std::string* error)
+{
+#ifdef TROX_HAVE_SOUNDTRACK
+    return writeSoundtrack(path, error, [](double fraction) {
+        static std::atomic<int> shown{-1};
+        const int tenth = int(fraction * 10);
+        if (tenth > shown.exchange(tenth))
+            std::fprintf(stderr, "trox-tool assets: soundtrack %d%%\n", tenth * 10);
+    });
+#else
+    *error = path + ": the soundtrack synthesizer is missing from this build, so the soundtrack was not written";
+    return false;
+#endif
+}
+
+bool writeDataSet(const std::string& outDir, std::string* error)
+{
+    const std::string dataDir = outDir + "/data";
+    if (!makeDirectory(dataDir, error))
+        return false;
+    // The music takes longest: it runs beside the pictures and meshes.
+    std::string soundError;
+    bool soundOk = false;
+    std::thread sound([&] { soundOk = writeSoundtrackFile(dataDir + "/5.mp3", &soundError); });
+    std::vector<MeshEntry> meshes;
+    bool ok = writePictures(dataDir, error);
+    if (ok) {
+        ok = buildShowMeshes(&meshes, error) && writeMeshArchive(outDir + "/blow.job", meshes, error);
+        if (ok)
+            report("archive blow.job with nokat.ob3, peto.ob3, 3dgridi.ob3");
+    }
+    sound.join();
+    if (ok && !soundOk) {
+        *error = soundError;
+        return false;
+    }
+    return ok;
+}
