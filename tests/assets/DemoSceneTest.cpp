@@ -127,9 +127,11 @@ TEST_F(DemoSceneTest, EverySlotHoldsItsPictureOrTargetWithItsWrap)
         EXPECT_EQ(target.wrap, wrapOf(*t, GL_TEXTURE_WRAP_T));
         EXPECT_TRUE(isBlack(*t));
     }
-    for (int slot = 0; slot < DemoScene::slotCount; ++slot)
-        if (!seen[slot])
+    for (int slot = 0; slot < DemoScene::slotCount; ++slot) {
+        if (!seen[slot]) {
             EXPECT_EQ(nullptr, scene.textures[slot]) << "slot " << slot;
+        }
+    }
     EXPECT_EQ(3, nokatMesh.vertexCount);
     EXPECT_EQ(2, petoMesh.faceCount);
     EXPECT_EQ(1, gridMesh.vertexCount);
@@ -158,9 +160,11 @@ TEST_F(DemoSceneTest, MissingOrBrokenFilesLeaveTheirPlaceEmptyAndTheRestLoads)
     EXPECT_EQ(3u, reports.quitPosts.size());
     EXPECT_EQ(nullptr, scene.textures[15]);
     EXPECT_EQ(nullptr, scene.textures[19]);
-    for (int slot = 0; slot <= 24; ++slot)
-        if (slot != 15 && slot != 19)
+    for (int slot = 0; slot <= 24; ++slot) {
+        if (slot != 15 && slot != 19) {
             EXPECT_NE(nullptr, scene.textures[slot]) << "slot " << slot;
+        }
+    }
     EXPECT_FALSE(petoMesh.allocated);
     EXPECT_EQ(0u, petoMesh.displayList);
     EXPECT_TRUE(nokatMesh.allocated && gridMesh.allocated);

@@ -163,8 +163,11 @@ TEST_F(MeshFileTest, MissingEverywhereIsReportedWithThePath)
     EXPECT_EQ((std::vector<std::string>{"cursor 1", "box Error: data\\peto.ob3 cannot load 3dobject", "quit 0"}), reports.log);
     EXPECT_EQ(1, int(reports.quitPosts.size()));
     EXPECT_EQ(0u, mesh.displayList);
-    mesh.drawList(); // list 0: nothing, and no fault
-    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+    GLfloat feedback[16];
+    glFeedbackBuffer(16, GL_3D, feedback);
+    glRenderMode(GL_FEEDBACK);
+    mesh.drawList();
+    EXPECT_EQ(0, glRenderMode(GL_RENDER)) << "list 0 draws nothing";
 }
 
 TEST(MeshNormals, VertexNormalsSumTheirFacesOnceEach)

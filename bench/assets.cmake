@@ -1,0 +1,3 @@
+# Start-up cost of the scene's resources.
+add_executable(bench_assets ${CMAKE_CURRENT_LIST_DIR}/AssetsBench.cpp)
+target_link_libraries(bench_assets PRIVATE trox_assets trox_assets_testsupport trox_testsupport benchmark::benchmark)
