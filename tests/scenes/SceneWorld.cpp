@@ -15,7 +15,9 @@ std::string worldFailure = "";
 
 std::string makeDataFolder()
 {
-    std::string folder = std::string(TROX_BINARY_DIR) + "/tests/scenes/scene-data-XXXXXX";
+    const std::string parent = std::string(TROX_BINARY_DIR) + "/scene-data";
+    std::filesystem::create_directories(parent);
+    std::string folder = parent + "/world-XXXXXX";
     if (!::mkdtemp(folder.data()))
         return "";
     writeSceneData(folder);
@@ -31,12 +33,15 @@ SceneWorld::SceneWorld() : gl(640, 480)
     window.width = 640;
     window.height = 480;
     window.glActiveTextureARB = (decltype(window.glActiveTextureARB))gl.procAddress("glActiveTextureARB");
-    const std::string folder = makeDataFolder();
+    // A folder holding a real data set may be named instead of the generated one.
+    const char* given = std::getenv("TROX_SCENE_DATA");
+    const std::string folder = given ? given : makeDataFolder();
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     scene = std::make_unique<DemoScene>(&window);
     std::filesystem::current_path(before);
-    std::filesystem::remove_all(folder);
+    if (!given)
+        std::filesystem::remove_all(folder);
 }
 
 SceneWorld* SceneWorld::get()
