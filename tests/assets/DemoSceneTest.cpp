@@ -84,7 +84,7 @@ protected:
         ASSERT_TRUE(writeFile(data / "3dgridi.ob3", ob3Bytes({{0, 0, 0}}, {})));
     }
 
-    HeadlessGl gl{640, 480};
+    HeadlessGl& gl = sharedGl();
     ScratchDir dir;
     ReportLog reports;
     GlWindow windowObject;

@@ -39,7 +39,7 @@ Decoded decode(const char* path)
 
 class JpegTest : public ::testing::Test {
 protected:
-    HeadlessGl gl{64, 64};
+    HeadlessGl& gl = sharedGl();
     ScratchDir dir;
     ReportLog reports;
 };

@@ -35,7 +35,7 @@ void fill(Mesh& mesh, const std::vector<std::vector<float>>& positions, const st
 
 class MeshFileTest : public ::testing::Test {
 protected:
-    HeadlessGl gl{64, 64};
+    HeadlessGl& gl = sharedGl();
     ScratchDir dir;
     ReportLog reports;
 };
@@ -231,12 +231,13 @@ TEST(MeshNormals, DegenerateFaceNormalIsPlusZ)
 
 TEST(MeshDrawing, ListAndImmediateSendTheSameCornersInFaceOrder)
 {
-    HeadlessGl gl(64, 64);
+    HeadlessGl& gl = sharedGl();
     TROX_REQUIRE_GL(gl);
     Mesh mesh;
     fill(mesh, {{0, 0, 0}, {0.5f, 0, 0}, {0, 0.5f, 0}, {0.5f, 0.5f, 0.5f}}, {{0, 1, 2}, {0, 2, 3}});
     mesh.computeNormals();
     mesh.buildDisplayList();
+    glViewport(0, 0, 64, 64);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);

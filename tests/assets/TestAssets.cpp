@@ -1,6 +1,8 @@
 // Test fixtures: JPEG writing through libjpeg, .ob3 bytes and scratch directories.
 #include "tests/assets/TestAssets.h"
 
+#include "tests/support/HeadlessGl.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -115,4 +117,10 @@ ScratchDir::~ScratchDir()
     std::filesystem::current_path(previous);
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
+}
+
+HeadlessGl& sharedGl()
+{
+    static HeadlessGl* gl = new HeadlessGl(640, 480);
+    return *gl;
 }

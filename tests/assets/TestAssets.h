@@ -35,6 +35,12 @@ std::vector<uint8_t> ob3Bytes(const std::vector<Ob3Vertex>& vertices, const std:
 std::vector<uint8_t> ob3Bytes(uint16_t vertexCount, uint16_t faceCount, const std::vector<Ob3Vertex>& vertices,
                               const std::vector<Ob3Face>& faces);
 
+class HeadlessGl;
+
+// One headless context for the whole test program, never torn down: unloading
+// the GL driver before exit would hide its own allocations from the leak report.
+HeadlessGl& sharedGl();
+
 // A fresh directory that is the working directory for the object's lifetime.
 class ScratchDir {
 public:

@@ -1,6 +1,7 @@
 // Textures on a real GL context: what each constructor defines, parameter
 // application, copies from the framebuffer and wrap changes.
 #include "assets/Texture.h"
+#include "tests/assets/TestAssets.h"
 #include "tests/support/HeadlessGl.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ uint8_t* newPixels(int width, int height, int bytesPerPixel, uint8_t value)
 
 class TextureTest : public ::testing::Test {
 protected:
-    HeadlessGl gl{640, 480};
+    HeadlessGl& gl = sharedGl();
 };
 
 } // namespace
