@@ -9,10 +9,11 @@ function(trox_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# trox_test(name LABEL unit|gl|e2e SOURCES ... [LIBS ...] [ENV ...]): one GoogleTest
-# program, its cases listed individually in ctest.
+# trox_test(name LABEL unit|gl|e2e SOURCES ... [LIBS ...] [ENV ...] [FIXTURES ...]):
+# one GoogleTest program, its cases listed individually in ctest; FIXTURES names the
+# ctest fixtures its cases need (e.g. dataset, the generated default data set).
 function(trox_test name)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV;FIXTURES" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
@@ -28,5 +29,6 @@ function(trox_test name)
     TROX_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENV}")
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENV}"
+               FIXTURES_REQUIRED "${ARG_FIXTURES}")
 endfunction()
