@@ -118,11 +118,12 @@ public:
                                       int32_t height, InstanceHandle instance) = 0;
     virtual uint32_t windowStyle(WindowHandle window) = 0;
     virtual void setWindowStyle(WindowHandle window, uint32_t style) = 0; // 0: no caption, no border
+    // The rectangle the window is placed by: the client area on backends whose
+    // windows have no frame of their own.
     virtual WindowRect windowRect(WindowHandle window) = 0;
     virtual void placeWindow(WindowHandle window, bool topmost, int32_t x, int32_t y, int32_t width,
                              int32_t height, uint32_t flags) = 0;
     virtual void showWindow(WindowHandle window) = 0;
-    virtual void updateWindow(WindowHandle window) = 0;
     virtual void setFocus(WindowHandle window) = 0;
     virtual void setCursor(CursorShape shape) = 0;
 

@@ -46,7 +46,6 @@ void GlWindow::createContext(int32_t w, int32_t h)
         fatalError("cannot activate glrc");
 
     desktop().showWindow(hwnd);
-    desktop().updateWindow(hwnd);
     desktop().setFocus(hwnd);
 
     glEnable(GL_TEXTURE_2D);

@@ -146,8 +146,6 @@ void ScriptedDesktop::showWindow(WindowHandle)
     log.push_back("show");
 }
 
-void ScriptedDesktop::updateWindow(WindowHandle) {}
-
 void ScriptedDesktop::setFocus(WindowHandle)
 {
     log.push_back("focus");
@@ -160,6 +158,8 @@ void ScriptedDesktop::setCursor(CursorShape shape)
 
 bool ScriptedDesktop::peekMessage(WindowHandle)
 {
+    if (onPeek)
+        onPeek();
     deliverDue();
     return !queue.empty();
 }
@@ -307,6 +307,7 @@ void ScriptedDesktop::swapBuffers(DeviceContext)
 
 void* ScriptedDesktop::glProcAddress(const char* name)
 {
+    procsAsked.push_back(name);
     if (!contextCurrent || unknownProcs.count(name))
         return nullptr;
     return reinterpret_cast<void*>(&entryPointThatDoesNothing);

@@ -15,6 +15,7 @@
 #include "platform/Desktop.h"
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -40,6 +41,8 @@ public:
     std::optional<std::string> extensions{"GL_ARB_multitexture GL_EXT_texture_env_combine"}; // nullopt: no string
     int32_t maxTextureSize = 2048;
     std::set<std::string> unknownProcs{"glMultiTexCoord1dEXT", "glMultiTexCoord4sdARB"}; // answered null
+
+    std::function<void()> onPeek; // called whenever the window looks for messages, before it does
 
     // Messages for the window, in order: now, or once the clock reaches atMs.
     void post(uint32_t id, uintptr_t wParam = 0, intptr_t lParam = 0);
@@ -72,6 +75,7 @@ public:
     bool contextCurrent = false;
     int presents = 0;                    // swapBuffers calls
     int tickReads = 0;
+    std::vector<std::string> procsAsked; // glProcAddress names, in order
 
     // Desktop
     int showCursor(bool show) override;
@@ -89,7 +93,6 @@ public:
     void placeWindow(WindowHandle window, bool topmost, int32_t x, int32_t y, int32_t width, int32_t height,
                      uint32_t flags) override;
     void showWindow(WindowHandle window) override;
-    void updateWindow(WindowHandle window) override;
     void setFocus(WindowHandle window) override;
     void setCursor(CursorShape shape) override;
     bool peekMessage(WindowHandle window) override;

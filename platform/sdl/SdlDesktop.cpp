@@ -1,0 +1,321 @@
+// The real backend's window, display modes, cursor, message boxes, clock and GL context.
+#include "platform/sdl/SdlDesktop.h"
+
+#include "platform/sdl/SdlSignals.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr uint32_t thickFrameStyle = 0x00040000; // the user may resize the window
+
+char deviceTag, accelTag;
+
+struct FormatWish {
+    int colourBits, alphaBits, depthBits;
+};
+
+// Tried in order; the first the driver can give is the window's format.
+constexpr FormatWish formatWishes[] = {
+    {8, 8, 32}, {8, 8, 24}, {8, 0, 24}, {8, 8, 16}, {8, 0, 16}, {5, 0, 16}, {1, 0, 0},
+};
+
+} // namespace
+
+SdlDesktop::SdlDesktop()
+{
+    // Interrupts and terminations are ours to handle: they must restore the display mode.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    videoStarted = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) == 0;
+    installSignalGuards();
+}
+
+SdlDesktop::~SdlDesktop()
+{
+    guardDisplayMode(nullptr);
+    if (glContext)
+        SDL_GL_DeleteContext(glContext);
+    if (window)
+        SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+
+WindowHandle SdlDesktop::handle() const
+{
+    return reinterpret_cast<WindowHandle>(window);
+}
+
+SDL_Window* SdlDesktop::windowOf(WindowHandle w) const
+{
+    return w && reinterpret_cast<SDL_Window*>(w) == window ? window : nullptr;
+}
+
+int SdlDesktop::showCursor(bool show)
+{
+    cursorCounter += show ? 1 : -1;
+    applyCursor();
+    return cursorCounter;
+}
+
+void SdlDesktop::setCursor(CursorShape shape)
+{
+    cursor = shape;
+    applyCursor();
+}
+
+void SdlDesktop::applyCursor()
+{
+    if (!videoStarted)
+        return;
+    if (cursor == CursorShape::arrow)
+        SDL_SetCursor(SDL_GetDefaultCursor());
+    SDL_ShowCursor(cursorCounter >= 0 && cursor != CursorShape::none ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlDesktop::messageBox(const char* text, const char* title, BoxIcon)
+{
+    // Without any display the box cannot appear; the text must not be lost.
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) != 0)
+        std::fprintf(stderr, "%s: %s\n", title, text);
+}
+
+void SdlDesktop::postQuitMessage(int exitCode)
+{
+    queue.push_back(Message{nullptr, msg::quit, uintptr_t(exitCode), 0});
+}
+
+uint32_t SdlDesktop::tickCount()
+{
+    return SDL_GetTicks();
+}
+
+void SdlDesktop::sleep(uint32_t ms)
+{
+    SDL_Delay(ms);
+}
+
+bool SdlDesktop::registerClass(const WindowClass& wc)
+{
+    if (!videoStarted || classRegistered || !wc.proc)
+        return false;
+    windowClass = wc;
+    cursor = wc.arrowCursor ? CursorShape::arrow : CursorShape::none;
+    classRegistered = true;
+    return true;
+}
+
+SDL_Window* SdlDesktop::makeGlWindow(const char* title, int32_t x, int32_t y, int32_t width, int32_t height,
+                                     uint32_t flags)
+{
+    for (const FormatWish& wish : formatWishes) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, wish.colourBits);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, wish.colourBits);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, wish.colourBits);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, wish.alphaBits);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, wish.depthBits);
+        if (SDL_Window* made = SDL_CreateWindow(title, x, y, width, height, flags))
+            return made;
+    }
+    return nullptr;
+}
+
+WindowHandle SdlDesktop::createWindow(const char* className, const char* title, uint32_t exStyle,
+                                      uint32_t windowStyle, int32_t x, int32_t y, int32_t width, int32_t height,
+                                      InstanceHandle)
+{
+    if (!classRegistered || window || SDL_strcmp(className, windowClass.name) != 0)
+        return nullptr;
+    uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (windowStyle & thickFrameStyle)
+        flags |= SDL_WINDOW_RESIZABLE;
+    if (exStyle & ws::exTopmost)
+        flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    window = makeGlWindow(title, x, y, width, height, flags);
+    if (!window)
+        return nullptr;
+    windowAlive = true;
+    style = windowStyle;
+    guardDisplayMode(window);
+    return handle();
+}
+
+uint32_t SdlDesktop::windowStyle(WindowHandle w)
+{
+    return windowOf(w) ? style : 0;
+}
+
+void SdlDesktop::setWindowStyle(WindowHandle w, uint32_t newStyle)
+{
+    if (!windowOf(w))
+        return;
+    style = newStyle;
+    SDL_SetWindowBordered(window, newStyle != 0 ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowResizable(window, (newStyle & thickFrameStyle) ? SDL_TRUE : SDL_FALSE);
+}
+
+WindowRect SdlDesktop::windowRect(WindowHandle w)
+{
+    if (!windowOf(w))
+        return WindowRect{};
+    int x, y, width, height;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &width, &height);
+    return WindowRect{x, y, x + width, y + height};
+}
+
+void SdlDesktop::placeWindow(WindowHandle w, bool topmost, int32_t x, int32_t y, int32_t width, int32_t height,
+                             uint32_t flags)
+{
+    if (!windowOf(w))
+        return;
+    SDL_SetWindowAlwaysOnTop(window, topmost ? SDL_TRUE : SDL_FALSE);
+    // A fullscreen window covers the display mode it was given; only a window is sized.
+    if (!fullscreen) {
+        SDL_SetWindowSize(window, width, height);
+        SDL_SetWindowPosition(window, x, y);
+    }
+    if (flags & swp::showWindow)
+        SDL_ShowWindow(window);
+}
+
+void SdlDesktop::showWindow(WindowHandle w)
+{
+    if (windowOf(w))
+        SDL_ShowWindow(window);
+}
+
+void SdlDesktop::setFocus(WindowHandle w)
+{
+    if (!windowOf(w))
+        return;
+    SDL_RaiseWindow(window);
+    SDL_SetWindowInputFocus(window);
+}
+
+AccelTable SdlDesktop::createAcceleratorTable(const Accelerator* entries, int count)
+{
+    accelerators.assign(entries, entries + count);
+    acceleratorsAlive = true;
+    return reinterpret_cast<AccelTable>(&accelTag);
+}
+
+void SdlDesktop::destroyAcceleratorTable(AccelTable)
+{
+    acceleratorsAlive = false;
+    accelerators.clear();
+}
+
+bool SdlDesktop::enumDisplayMode(uint32_t index, DisplayMode& mode)
+{
+    SDL_DisplayMode sdlMode;
+    if (!videoStarted || index >= uint32_t(SDL_GetNumDisplayModes(0)) || SDL_GetDisplayMode(0, int(index), &sdlMode) != 0)
+        return false;
+    mode = DisplayMode{uint32_t(sdlMode.w), uint32_t(sdlMode.h), SDL_BITSPERPIXEL(sdlMode.format),
+                       uint32_t(sdlMode.refresh_rate)};
+    return true;
+}
+
+int32_t SdlDesktop::changeDisplayMode(const DisplayMode* mode, uint32_t)
+{
+    if (!window)
+        return mode ? cds::badMode : cds::successful;
+    if (!mode) {
+        if (fullscreen)
+            SDL_SetWindowFullscreen(window, 0);
+        fullscreen = false;
+        return cds::successful;
+    }
+    SDL_DisplayMode sdlMode;
+    for (int index = 0; SDL_GetDisplayMode(0, index, &sdlMode) == 0; ++index) {
+        if (uint32_t(sdlMode.w) != mode->width || uint32_t(sdlMode.h) != mode->height
+            || SDL_BITSPERPIXEL(sdlMode.format) != mode->bitsPerPixel
+            || uint32_t(sdlMode.refresh_rate) != mode->refreshHz)
+            continue;
+        if (SDL_SetWindowDisplayMode(window, &sdlMode) != 0 || SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)
+            return cds::badMode;
+        fullscreen = true;
+        return cds::successful;
+    }
+    return cds::badMode;
+}
+
+DeviceContext SdlDesktop::deviceContext(WindowHandle w)
+{
+    return windowOf(w) ? reinterpret_cast<DeviceContext>(&deviceTag) : nullptr;
+}
+
+int SdlDesktop::choosePixelFormat(DeviceContext dc, const PixelFormatRequest&)
+{
+    // The closest format was chosen when the window was made; it is the only one.
+    return dc && window ? 1 : 0;
+}
+
+bool SdlDesktop::setPixelFormat(DeviceContext dc, int format, const PixelFormatRequest&)
+{
+    return dc && window && format == 1;
+}
+
+RenderContext SdlDesktop::createRenderContext(DeviceContext dc)
+{
+    if (!dc || !window || glContext)
+        return nullptr;
+    glContext = SDL_GL_CreateContext(window);
+    return static_cast<RenderContext>(glContext);
+}
+
+bool SdlDesktop::makeCurrent(DeviceContext dc, RenderContext rc)
+{
+    if (!rc)
+        return SDL_GL_MakeCurrent(window, nullptr) == 0;
+    return dc && window && rc == glContext && SDL_GL_MakeCurrent(window, glContext) == 0;
+}
+
+void SdlDesktop::deleteRenderContext(RenderContext rc)
+{
+    if (rc && rc == glContext) {
+        SDL_GL_DeleteContext(glContext);
+        glContext = nullptr;
+    }
+}
+
+void SdlDesktop::releaseDeviceContext(WindowHandle, DeviceContext)
+{
+    // The window is the drawing surface here: there is nothing apart from it to release.
+}
+
+void SdlDesktop::swapBuffers(DeviceContext dc)
+{
+    if (dc && window && glContext)
+        SDL_GL_SwapWindow(window);
+}
+
+void* SdlDesktop::glProcAddress(const char* name)
+{
+    return glContext ? SDL_GL_GetProcAddress(name) : nullptr;
+}
+
+const char* SdlDesktop::glString(uint32_t name)
+{
+    return glContext ? reinterpret_cast<const char*>(glGetString(name)) : nullptr;
+}
+
+int32_t SdlDesktop::glInteger(uint32_t name)
+{
+    GLint value = 0;
+    if (glContext)
+        glGetIntegerv(name, &value);
+    return value;
+}
+
+void SdlDesktop::exitProcess(int exitCode)
+{
+    guardDisplayMode(nullptr);
+    SDL_Quit();
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}

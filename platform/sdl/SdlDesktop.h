@@ -1,0 +1,90 @@
+// The real backend: one SDL2 window with a GL context, SDL's display modes,
+// keyboard and message boxes, and its millisecond ticks.
+//
+// Implements every Desktop operation. What differs from a desktop with native
+// windows: the window's rectangle is its client area; the pixel format is chosen
+// when the window is made (closest to double-buffered RGBA with the deepest depth
+// buffer); fullscreen is SDL's real display-mode change to the mode asked for; a
+// message box that cannot be shown goes to standard error. tickCount is virtual so
+// a tool can drive the show's clock itself.
+#pragma once
+
+#include "platform/Desktop.h"
+
+#include <deque>
+#include <vector>
+
+struct SDL_Window;
+union SDL_Event;
+
+class SdlDesktop : public Desktop {
+public:
+    SdlDesktop();
+    ~SdlDesktop() override;
+    SdlDesktop(const SdlDesktop&) = delete;
+    SdlDesktop& operator=(const SdlDesktop&) = delete;
+
+    int showCursor(bool show) override;
+    void messageBox(const char* text, const char* title, BoxIcon icon) override;
+    void postQuitMessage(int exitCode) override;
+    uint32_t tickCount() override;
+    void sleep(uint32_t ms) override;
+    bool registerClass(const WindowClass& windowClass) override;
+    WindowHandle createWindow(const char* className, const char* title, uint32_t exStyle, uint32_t style,
+                              int32_t x, int32_t y, int32_t width, int32_t height,
+                              InstanceHandle instance) override;
+    uint32_t windowStyle(WindowHandle window) override;
+    void setWindowStyle(WindowHandle window, uint32_t style) override;
+    WindowRect windowRect(WindowHandle window) override;
+    void placeWindow(WindowHandle window, bool topmost, int32_t x, int32_t y, int32_t width, int32_t height,
+                     uint32_t flags) override;
+    void showWindow(WindowHandle window) override;
+    void setFocus(WindowHandle window) override;
+    void setCursor(CursorShape shape) override;
+    bool peekMessage(WindowHandle window) override;
+    bool takeMessage(Message& message) override;
+    bool translateAccelerator(WindowHandle window, AccelTable table, const Message& message) override;
+    intptr_t dispatchMessage(const Message& message) override;
+    intptr_t defaultWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    AccelTable createAcceleratorTable(const Accelerator* entries, int count) override;
+    void destroyAcceleratorTable(AccelTable table) override;
+    bool enumDisplayMode(uint32_t index, DisplayMode& mode) override;
+    int32_t changeDisplayMode(const DisplayMode* mode, uint32_t flags) override;
+    DeviceContext deviceContext(WindowHandle window) override;
+    int choosePixelFormat(DeviceContext dc, const PixelFormatRequest& request) override;
+    bool setPixelFormat(DeviceContext dc, int format, const PixelFormatRequest& request) override;
+    RenderContext createRenderContext(DeviceContext dc) override;
+    bool makeCurrent(DeviceContext dc, RenderContext rc) override;
+    void deleteRenderContext(RenderContext rc) override;
+    void releaseDeviceContext(WindowHandle window, DeviceContext dc) override;
+    void swapBuffers(DeviceContext dc) override;
+    void* glProcAddress(const char* name) override;
+    const char* glString(uint32_t name) override;
+    int32_t glInteger(uint32_t name) override;
+    [[noreturn]] void exitProcess(int exitCode) override;
+
+    bool videoReady() const { return videoStarted; }
+
+private:
+    WindowHandle handle() const;
+    SDL_Window* windowOf(WindowHandle window) const;
+    SDL_Window* makeGlWindow(const char* title, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags);
+    void applyCursor();
+    void collectEvents();
+    void translateEvent(const SDL_Event& event);
+    void queueForWindow(uint32_t id, uintptr_t wParam, intptr_t lParam);
+
+    bool videoStarted = false;
+    SDL_Window* window = nullptr;
+    bool windowAlive = false;
+    uint32_t style = 0;
+    bool fullscreen = false;
+    int cursorCounter = 0;
+    CursorShape cursor = CursorShape::arrow;
+    WindowClass windowClass{};
+    bool classRegistered = false;
+    std::vector<Accelerator> accelerators;
+    bool acceleratorsAlive = false;
+    std::deque<Message> queue;
+    void* glContext = nullptr;
+};

@@ -1,0 +1,116 @@
+// The real backend, headless: a window with a GL context that draws, presents,
+// takes keys and ends on quit.
+#include "platform/GlWindow.h"
+#include "platform/sdl/SdlDesktop.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+GlWindow* target = nullptr;
+
+intptr_t testProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    return target->handleMessage(window, message, wParam, lParam);
+}
+
+void pushKey(SDL_Scancode scancode, bool down, uint16_t mod)
+{
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+    event.key.keysym.mod = mod;
+    SDL_PushEvent(&event);
+}
+
+class SdlBackend : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        backend = new SdlDesktop;
+        if (!backend->videoReady())
+            GTEST_SKIP() << "no SDL video: " << SDL_GetError();
+        setDesktop(backend);
+        target = &window;
+        ASSERT_TRUE(window.create(nullptr, testProc, 640, 480, 1));
+    }
+
+    void TearDown() override
+    {
+        window.shutdown();
+        setDesktop(nullptr);
+        delete backend;
+    }
+
+    SdlDesktop* backend = nullptr;
+    GlWindow window;
+};
+
+TEST_F(SdlBackend, PresentsFramesAndEndsOnQuit)
+{
+    EXPECT_TRUE(window.ready);
+    EXPECT_GE(window.maxTextureSize, 512);
+    EXPECT_EQ(window.multitextureSupported, 1);
+    ASSERT_NE(window.glActiveTextureARB, nullptr);
+    window.glActiveTextureARB(GL_TEXTURE0_ARB);
+
+    for (int frame = 0; frame < 3; ++frame) {
+        glClearColor(0.0f, 0.5f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        unsigned char pixel[4] = {};
+        glReadPixels(window.width / 2, window.height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_EQ(pixel[0], 0);
+        EXPECT_NEAR(pixel[1], 128, 1);
+        EXPECT_EQ(pixel[2], 255);
+        window.present();
+        window.pumpMessages();
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(window.quitRequested, 0) << "no error was reported";
+
+    desktop().postQuitMessage(0);
+    window.pumpMessages();
+    EXPECT_EQ(window.quitRequested, 1);
+}
+
+TEST_F(SdlBackend, KeysArriveAsVirtualKeys)
+{
+    pushKey(SDL_SCANCODE_KP_MINUS, true, KMOD_NONE);
+    pushKey(SDL_SCANCODE_ESCAPE, true, KMOD_NONE);
+    pushKey(SDL_SCANCODE_ESCAPE, false, KMOD_NONE);
+    pushKey(SDL_SCANCODE_A, true, KMOD_LALT);
+    window.pumpMessages();
+    EXPECT_EQ(window.keys[0x6D], 1);
+    EXPECT_EQ(window.keys[0x1B], 0);
+    EXPECT_EQ(window.keys['A'], 0) << "keys with Alt set no flag";
+
+    bool fullscreenPossible = false;
+    DisplayMode mode;
+    for (uint32_t i = 0; desktop().enumDisplayMode(i, mode); ++i)
+        fullscreenPossible |= (mode.width == 640 && mode.height == 480) || (mode.width == 1280 && mode.height == 960);
+    const int32_t windowedBefore = window.windowed;
+    pushKey(SDL_SCANCODE_RETURN, true, KMOD_LALT);
+    window.pumpMessages();
+    EXPECT_TRUE(window.ready);
+    EXPECT_EQ(window.keys[0x0D], 0);
+    // From a window the switch needs a mode of the size; back to a window always works.
+    EXPECT_EQ(window.windowed, windowedBefore == 1 && fullscreenPossible ? 0 : 1);
+}
+
+TEST_F(SdlBackend, ClosingTheWindowEndsTheShow)
+{
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&event);
+    window.pumpMessages();
+    EXPECT_EQ(window.quitRequested, 1);
+}
+
+} // namespace
