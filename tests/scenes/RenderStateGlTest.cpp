@@ -5,7 +5,9 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -165,6 +167,40 @@ TEST(EnvMapState, VariantsDifferInTexturesAndFieldOfView)
     }
     expectMatrixNear(fixedAt[0], fixedAt[1], 0);
     EXPECT_NEAR(fixedAt[0][5], 1 / std::tan(12.5 * 3.14159265358979 / 180), 1e-4);
+}
+
+std::unique_ptr<Texture> uniformTexture(uint8_t level)
+{
+    auto* pixels = new uint8_t[8 * 8 * 3];
+    std::fill(pixels, pixels + 8 * 8 * 3, level);
+    return std::make_unique<Texture>(pixels, 8, 8, 24, 3);
+}
+
+TEST(EnvMapState, BaseReplacesTheColourAndTheSphereMapAddsSigned)
+{
+    SceneWorld* w = SceneWorld::get();
+    TROX_REQUIRE_SCENE(w);
+    std::unique_ptr<Texture> base = uniformTexture(153);        // 0.6
+    std::unique_ptr<Texture> environment = uniformTexture(179); // 0.7
+    Texture* kept[2] = {w->scene->textures[0], w->scene->textures[1]};
+    w->scene->textures[1] = base.get();
+    w->scene->textures[0] = environment.get();
+    w->beginPass(0, 0, 0);
+    w->scene->beginEnvMap(msOfBeat(100));
+    glColor4f(0, 0, 0, 1); // ignored by the replace mode of unit 0
+    glBegin(GL_QUADS);
+    glNormal3f(0, 0, 1);
+    glVertex3f(-50, -50, -10);
+    glVertex3f(50, -50, -10);
+    glVertex3f(50, 50, -10);
+    glVertex3f(-50, 50, -10);
+    glEnd();
+    w->scene->resetTextureUnits();
+    w->scene->textures[0] = kept[0];
+    w->scene->textures[1] = kept[1];
+    const std::array<uint8_t, 4> centre = w->passPixel(256, 128);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(centre[c], 204, 2) << "channel " << c; // 0.6 + 0.7 - 0.5
 }
 
 TEST(RenderState, ResetTextureUnitsLeavesUnitZeroActiveAndKeepsTheEnvironments)

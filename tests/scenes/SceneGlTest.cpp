@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -82,6 +83,10 @@ TEST(SpinningMesh, ClearsToDarkGreyAndDrawsTheMesh)
     EXPECT_EQ(corner[1], 6);
     EXPECT_EQ(corner[2], 6);
     EXPECT_GT(countDiffering(w->readPass(), {6, 6, 6}, 2), 200);
+    // The 25-degree lens stays for the layers drawn after it.
+    GLdouble p[16] = {};
+    glGetDoublev(GL_PROJECTION_MATRIX, p);
+    EXPECT_NEAR(p[5], 1 / std::tan(12.5 * 3.14159265358979 / 180), 1e-4);
     EXPECT_EQ(integer(GL_MODELVIEW_STACK_DEPTH), 1);
     EXPECT_EQ(integer(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE0_ARB);
 }
