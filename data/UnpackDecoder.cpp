@@ -255,6 +255,8 @@ bool UnpackDecoder::unpack(PackedInput& input, const UnpackEntry& entry)
             decodeMatch(s);
         }
     }
+    if (in.overrun())
+        return false;
     readTrailingTables(input);
     flushWindow(entry);
     return true;
