@@ -69,6 +69,7 @@ bool SdlSoundLibrary::init(int32_t which, uint32_t rateHz, uint32_t)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
+    volume = 100; // a fade of an earlier session does not carry over
     scratch.assign(size_t(have.samples) * 2, 0);
     sum.assign(size_t(have.samples) * 2, 0);
     SDL_PauseAudioDevice(device, 0);

@@ -1,0 +1,72 @@
+// Test music made on the spot (tone sweeps encoded to MP3), an independent decode
+// of it, and the output captured by SDL's disk audio driver.
+#pragma once
+
+#include "audio/SoundLibrary.h"
+#include "audio/sdl/SdlSoundLibrary.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Pcm = std::vector<int16_t>; // interleaved stereo unless said otherwise
+
+// A rising sweep on the left and a falling one on the right, so a shift by one
+// frame or a swap of channels shows.
+Pcm toneSweep(double seconds, int rateHz, int channels);
+
+// A fresh directory under the system's temporary one, removed at destruction.
+struct TempDir {
+    TempDir();
+    ~TempDir();
+    std::string path;
+    std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+std::string writeSweepMp3(const std::string& path, double seconds, int rateHz = 44100, int channels = 2);
+
+// The whole file through libmpg123 directly: gapless, 44.1 kHz 16-bit stereo.
+Pcm decodeWhole(const std::string& path);
+
+// Routes the default sound library's output to a file (or nowhere, or to a driver
+// that does not exist) for the lifetime of the object.
+class AudioDriver {
+public:
+    static AudioDriver disk(const std::string& captureFile);
+    static AudioDriver named(const char* driver);
+    ~AudioDriver();
+    AudioDriver(AudioDriver&&) = default;
+
+private:
+    AudioDriver() = default;
+};
+Pcm readCapture(const std::string& path);
+
+// Index of the first frame with a sample whose magnitude exceeds threshold; -1: none.
+long firstLoudFrame(const Pcm& pcm, int threshold = 0);
+// Frames from `from` in a equal frames from `bFrom` in b, counted up to the first difference.
+long matchingFrames(const Pcm& a, long from, const Pcm& b, long bFrom);
+
+// Forwards to the real library and notes every call, in order.
+class RecordingLibrary : public SoundLibrary {
+public:
+    explicit RecordingLibrary(SoundLibrary& real) : real(real) {}
+    std::vector<std::string> calls;
+    uint32_t reportedVersion = sound::version;
+
+    uint32_t version() override;
+    bool init(int32_t device, uint32_t rateHz, uint32_t flags) override;
+    StreamHandle streamCreateFile(bool fromMemory, const char* path, uint64_t offset, uint64_t length,
+                                  uint32_t flags) override;
+    bool start() override;
+    bool streamPlay(StreamHandle stream, bool flush, uint32_t flags) override;
+    bool channelSetPosition(StreamHandle stream, int64_t positionBytes) override;
+    int64_t channelGetPosition(StreamHandle stream) override;
+    bool setVolume(uint32_t volume) override;
+    bool stop() override;
+    bool free() override;
+
+private:
+    SoundLibrary& real;
+};
