@@ -83,13 +83,7 @@ void Mesh::load(RefString path)
         reportError(message);
         return;
     }
-    allocated = true;
-    vertexCount = loaded.vertexCount;
-    faceCount = loaded.faceCount;
-    positions = std::move(loaded.positions);
-    faces = std::move(loaded.faces);
-    vertexNormals = std::move(loaded.vertexNormals);
-    faceNormals = std::move(loaded.faceNormals);
+    *this = std::move(loaded);
     computeNormals();
     buildDisplayList();
 }

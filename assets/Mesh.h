@@ -20,6 +20,8 @@ public:
     virtual ~Mesh() = default; // the display list is left to the context
     Mesh(const Mesh&) = delete;
     Mesh& operator=(const Mesh&) = delete;
+    Mesh(Mesh&&) = default;
+    Mesh& operator=(Mesh&&) = default;
 
     void load(RefString path);
     void allocate();

@@ -55,24 +55,12 @@ bool isBlack(const Texture& texture)
     return std::all_of(rgb.begin(), rgb.end(), [](uint8_t b) { return b == 0; });
 }
 
-// Earlier tests may have filled the program-wide meshes.
-void empty(Mesh& mesh)
-{
-    mesh.allocated = false;
-    mesh.displayList = 0;
-    mesh.vertexCount = mesh.faceCount = 0;
-    mesh.positions.clear();
-    mesh.faces.clear();
-    mesh.vertexNormals.clear();
-    mesh.faceNormals.clear();
-}
-
 class DemoSceneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         for (Mesh* mesh : {&nokatMesh, &petoMesh, &gridMesh})
-            empty(*mesh);
+            *mesh = Mesh(); // earlier tests may have filled them
         std::filesystem::path data = dir.path / "data";
         std::filesystem::create_directories(data);
         for (const Picture& p : pictures)
