@@ -1,0 +1,231 @@
+// The run of the show on the scripted window system: the intro wait, the show
+// clock, the seek keys and the ways the loop ends.
+#include "app/DemoApp.h"
+#include "audio/MusicPlayer.h"
+#include "audio/SoundLibrary.h"
+#include "platform/GlWindow.h"
+#include "platform/scripted/ScriptedDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A sound library that plays nothing and remembers what it was asked.
+class RecordingSound : public SoundLibrary {
+public:
+    std::vector<std::string> calls;
+    std::vector<int64_t> positions; // bytes
+    std::vector<uint32_t> volumes;
+
+    uint32_t version() override { return sound::version; }
+    bool init(int32_t, uint32_t, uint32_t) override { return note("init"); }
+    StreamHandle streamCreateFile(bool, const char* path, uint64_t, uint64_t, uint32_t) override
+    {
+        note(std::string("load ") + path);
+        return 7;
+    }
+    bool start() override { return note("start"); }
+    bool streamPlay(StreamHandle, bool, uint32_t) override { return note("play"); }
+    bool channelSetPosition(StreamHandle, int64_t position) override
+    {
+        positions.push_back(position);
+        return note("seek");
+    }
+    int64_t channelGetPosition(StreamHandle) override { return 0; }
+    bool setVolume(uint32_t volume) override
+    {
+        volumes.push_back(volume);
+        return true;
+    }
+    bool stop() override { return note("stop"); }
+    bool free() override { return note("free"); }
+
+private:
+    bool note(const std::string& call)
+    {
+        calls.push_back(call);
+        return true;
+    }
+};
+
+GlWindow* target = nullptr;
+
+intptr_t testProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    return target->handleMessage(window, message, wParam, lParam);
+}
+
+// With the clock advancing 1 ms per reading, the intro's last reading is 1000,
+// the music starts at 1001 (show time 400) and frame n is drawn at show time 401 + n.
+constexpr int32_t firstFrameMs = 401;
+
+class DemoAppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setDesktop(&d);
+        setSoundLibrary(&sound);
+        target = &w;
+        ASSERT_TRUE(w.create(nullptr, testProc, 640, 480, 1));
+        d.tickStep = 1;
+        app.window = &w;
+        app.frameObserver = [this](int32_t ms) { frames.push_back(ms); };
+    }
+
+    void TearDown() override
+    {
+        w.shutdown();
+        setSoundLibrary(nullptr);
+    }
+
+    std::vector<std::string> callsAfterLoad() const
+    {
+        return std::vector<std::string>(sound.calls.begin() + 2, sound.calls.end());
+    }
+
+    ScriptedDesktop d;
+    RecordingSound sound;
+    GlWindow w;
+    DemoApp app;
+    std::vector<int32_t> frames;
+};
+
+TEST_F(DemoAppTest, QuitBeforeTheLoopDrawsNothingButStillFades)
+{
+    desktop().postQuitMessage(0);
+    app.run();
+    EXPECT_TRUE(frames.empty());
+    EXPECT_EQ(d.presents, 0);
+    EXPECT_EQ(sound.calls, (std::vector<std::string>{"init", "load data\\5.mp3", "start", "play", "stop", "free"}));
+    ASSERT_EQ(sound.volumes.size(), 21u);
+    EXPECT_EQ(sound.volumes.front(), 100u);
+    EXPECT_EQ(sound.volumes.back(), 0u);
+}
+
+TEST_F(DemoAppTest, ShowTimeStartsAtTheLeadAndEndsOnClose)
+{
+    d.postAt(1050, msg::close);
+    app.run();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front(), firstFrameMs);
+    for (size_t i = 1; i < frames.size(); ++i)
+        ASSERT_EQ(frames[i], frames[i - 1] + 1);
+    EXPECT_EQ(d.presents, int(frames.size()));
+    EXPECT_TRUE(sound.positions.empty());
+    EXPECT_EQ(w.quitRequested, 1);
+}
+
+TEST_F(DemoAppTest, EscapeDuringTheIntroOnlyCountsIfStillHeld)
+{
+    d.postAt(200, msg::keyDown, vk::escape);
+    d.postAt(500, msg::keyUp, vk::escape);
+    d.postAt(1050, msg::close);
+    app.run();
+    EXPECT_FALSE(frames.empty()) << "pressed and released during the intro";
+
+    ScriptedDesktop held;
+    setDesktop(&held);
+    GlWindow window;
+    target = &window;
+    ASSERT_TRUE(window.create(nullptr, testProc, 640, 480, 1));
+    held.tickStep = 1;
+    held.postAt(200, msg::keyDown, vk::escape);
+    RecordingSound heldSound;
+    setSoundLibrary(&heldSound);
+    DemoApp heldApp;
+    heldApp.window = &window;
+    heldApp.run();
+    EXPECT_EQ(held.presents, 0) << "held through the intro";
+    EXPECT_EQ(heldSound.calls, (std::vector<std::string>{"init", "load data\\5.mp3", "start", "play", "stop", "free"}));
+    window.shutdown();
+    setDesktop(&d);
+    setSoundLibrary(&sound);
+    target = &w;
+}
+
+TEST_F(DemoAppTest, EscapeHeldInTheShowEndsIt)
+{
+    d.postAt(1010, msg::keyDown, vk::escape);
+    app.run();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_LT(frames.back(), firstFrameMs + 12);
+    EXPECT_EQ(w.quitRequested, 0);
+    EXPECT_EQ(sound.volumes.size(), 21u);
+}
+
+TEST_F(DemoAppTest, SeekKeysMoveClockAndMusicTogether)
+{
+    d.postAt(1010, msg::keyDown, vk::subtract);
+    d.postAt(1020, msg::keyDown, vk::add);
+    d.postAt(1020, msg::keyDown, vk::add);
+    d.postAt(1030, msg::close);
+    app.run();
+
+    // The frame drawn after a key takes its seek; the clock carries on from there.
+    std::vector<int32_t> jumps;
+    for (size_t i = 1; i < frames.size(); ++i)
+        if (frames[i] != frames[i - 1] + 1)
+            jumps.push_back(frames[i] - frames[i - 1] - 1);
+    EXPECT_EQ(jumps, (std::vector<int32_t>{-5333, 5333}))
+        << "the second plus arrives while the first is still pending, so the key seeks once";
+    ASSERT_EQ(sound.positions.size(), 2u);
+    int32_t backAt = 0;
+    for (size_t i = 1; i < frames.size(); ++i)
+        if (frames[i] < frames[i - 1])
+            backAt = frames[i];
+    EXPECT_LT(backAt, 0) << "a seek back shortly after the start is a negative time";
+    EXPECT_EQ(sound.positions[0], musicBytePosition(backAt));
+    EXPECT_LT(sound.positions[0], 0);
+    EXPECT_EQ(w.keys[vk::subtract], 0);
+    EXPECT_EQ(w.keys[vk::add], 0);
+}
+
+TEST_F(DemoAppTest, BothSeekKeysInOneFrameCancelOut)
+{
+    d.postAt(1010, msg::keyDown, vk::subtract);
+    d.postAt(1010, msg::keyDown, vk::add);
+    d.postAt(1030, msg::close);
+    app.run();
+    for (size_t i = 1; i < frames.size(); ++i)
+        ASSERT_EQ(frames[i], frames[i - 1] + 1) << "the clock ends where it was";
+    ASSERT_EQ(sound.positions.size(), 2u);
+    // Minus first, then plus: the music is sought back, then to the unchanged time.
+    bool matched = false;
+    for (int32_t t : frames)
+        matched |= sound.positions[1] == musicBytePosition(t) && sound.positions[0] == musicBytePosition(t - 5333);
+    EXPECT_TRUE(matched);
+}
+
+TEST_F(DemoAppTest, SeekKeyWhileNotReadyWaitsForTheFirstReadyFrame)
+{
+    bool paused = false, resumed = false;
+    d.onPeek = [&] {
+        if (!paused && d.now >= 1010) {
+            paused = true;
+            w.ready = false;
+            d.post(msg::keyDown, vk::subtract);
+        } else if (paused && !resumed) {
+            d.now += 5; // nothing reads the clock while no frame is drawn
+            if (d.now >= 1040) {
+                resumed = true;
+                w.ready = true;
+            }
+        }
+    };
+    d.postAt(1060, msg::close);
+    app.run();
+    ASSERT_TRUE(resumed);
+    ASSERT_EQ(sound.positions.size(), 1u);
+    size_t jump = 0;
+    for (size_t i = 1; i < frames.size(); ++i)
+        if (frames[i] < frames[i - 1])
+            jump = i;
+    ASSERT_GT(jump, 0u);
+    EXPECT_GE(frames[jump], 1040 - 601 - 5333) << "applied in the first frame once ready";
+    EXPECT_EQ(sound.positions[0], musicBytePosition(frames[jump]));
+}
+
+} // namespace
