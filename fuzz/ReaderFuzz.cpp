@@ -1,0 +1,62 @@
+// libFuzzer target: any bytes as the archive, read through the reader under a few
+// entry names (among them the archive's own first name) and passphrases.
+#include "data/ArchiveReader.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string archivePath()
+{
+    static std::string path = "/tmp/trox-fuzz-" + std::to_string(getpid()) + ".rar";
+    return path;
+}
+
+// The name of the first file block when the main header has its usual size.
+std::string firstName(const uint8_t* data, size_t size)
+{
+    constexpr size_t nameAt = 7 + 13 + 32;
+    if (size < nameAt)
+        return "a";
+    size_t length = size_t(data[nameAt - 6] | data[nameAt - 5] << 8);
+    if (length > 64 || nameAt + length > size)
+        length = size - nameAt < 64 ? size - nameAt : 64;
+    std::string name(reinterpret_cast<const char*>(data + nameAt), length);
+    name.resize(strnlen(name.c_str(), name.size()));
+    return name;
+}
+
+void readOne(const std::string& name, const char* passphrase)
+{
+    uint8_t* out = nullptr;
+    int size = 0;
+    if (readArchiveEntry(&out, &size, name.c_str(), archivePath().c_str(), passphrase)) {
+        volatile uint8_t sink = 0;
+        for (int i = 0; i < size; i += 4096)
+            sink = sink ^ out[i];
+        std::free(out);
+    } else if (out || size) {
+        std::abort(); // a failure hands out nothing
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::FILE* f = std::fopen(archivePath().c_str(), "wb");
+    if (!f)
+        return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    std::string name = firstName(data, size);
+    readOne(name, nullptr);
+    readOne(name, "password");
+    readOne(name, "lemonkit");
+    readOne("three", nullptr);
+    return 0;
+}
