@@ -1,9 +1,9 @@
 // Start-up cost of the scene's resources: the whole DemoScene construction, and
 // its two heavy steps, picture decoding and mesh preparation.
 //
-// TROX_ASSETS_DIR names a folder holding data\ and blow.job (the default data set
-// from `trox-tool assets DIR`); without it the benchmark writes stand-in pictures
-// and plain mesh files of its own.
+// TROX_ASSETS_DIR names a folder holding data\ and blow.job to load; without it the
+// benchmark writes the default data set's pictures and mesh archive itself, or,
+// in a build without the archive writer, stand-in pictures and plain mesh files.
 #include "assets/DemoScene.h"
 #include "assets/JpegLoader.h"
 #include "platform/GlWindow.h"
@@ -11,7 +11,12 @@
 #include "tests/assets/TestAssets.h"
 #include "tests/support/HeadlessGl.h"
 
+#ifdef TROX_HAVE_ARCHIVE_WRITER
+#include "tools/assets/DataSet.h"
+#endif
+
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -39,6 +44,20 @@ std::vector<uint8_t> ringMesh(int faces)
     return ob3Bytes(vertices, records);
 }
 
+#ifdef TROX_HAVE_ARCHIVE_WRITER
+bool writeDefaultData(const std::filesystem::path& root)
+{
+    std::string error;
+    std::vector<MeshEntry> meshes;
+    std::filesystem::create_directories(root / "data");
+    bool ok = writePictures((root / "data").string(), &error) && buildShowMeshes(&meshes, &error) &&
+              writeMeshArchive((root / "blow.job").string(), meshes, &error);
+    if (!ok)
+        std::fprintf(stderr, "bench_assets: default data set not written: %s\n", error.c_str());
+    return ok;
+}
+#endif
+
 void writeStandInData(const std::filesystem::path& root)
 {
     std::filesystem::path data = root / "data";
@@ -62,6 +81,10 @@ struct DataFolder {
             return;
         }
         scratch = std::make_unique<ScratchDir>();
+#ifdef TROX_HAVE_ARCHIVE_WRITER
+        if (writeDefaultData(scratch->path))
+            return;
+#endif
         writeStandInData(scratch->path);
     }
     std::unique_ptr<ScratchDir> scratch;
