@@ -91,8 +91,8 @@ FloatMesh makeKnotMesh()
         for (int k = 0; k < around; ++k) {
             const int k1 = (k + 1) % around;
             const double s0 = 4.0 * i / along, s1 = 4.0 * (i + 1) / along, t0 = double(k) / around, t1 = double(k + 1) / around;
-            m.addTriangle({a + k, s0, t0}, {b + k, s1, t0}, {b + k1, s1, t1});
-            m.addTriangle({a + k, s0, t0}, {b + k1, s1, t1}, {a + k1, s0, t1});
+            m.addTriangle({a + k, s0, t0}, {b + k1, s1, t1}, {b + k, s1, t0});
+            m.addTriangle({a + k, s0, t0}, {a + k1, s0, t1}, {b + k1, s1, t1});
         }
     }
     return m;

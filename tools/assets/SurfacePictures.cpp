@@ -69,7 +69,7 @@ Image makeRingGlow(int width, int height)
         const double ticks = std::pow(0.5 + 0.5 * std::cos(u * tau * 32), 40) * std::exp(-std::pow((v - 0.5) / 0.18, 2));
         c = c + Rgb{0.2, 0.5, 0.9} * (ticks * 0.35);
         const double ends = smoothstep(0.0, 0.06, v) * smoothstep(1.0, 0.94, v);
-        return tonemap(c * 1.3) * ends;
+        return tonemap(c * 2.2) * ends;
     }, 2);
 }
 

@@ -1,0 +1,167 @@
+// The default data set as `trox-tool assets` writes it into the build tree: every
+// file in place, the soundtrack on the show's beat grid, the same bytes every run.
+#include "tools/assets/Pictures.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <mpg123.h>
+#include <unistd.h>
+
+namespace {
+
+const std::filesystem::path showDir = std::getenv("TROX_DATASET_DIR") ? std::getenv("TROX_DATASET_DIR")
+                                                                      : std::filesystem::path(TROX_BINARY_DIR) / "show";
+
+std::vector<uint8_t> readAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct Pcm {
+    long rate = 0;
+    int channels = 0;
+    std::vector<float> mono; // left and right averaged
+};
+
+Pcm decodeMp3(const std::filesystem::path& path)
+{
+    Pcm pcm;
+    mpg123_init();
+    int err = 0;
+    mpg123_handle* h = mpg123_new(nullptr, &err);
+    mpg123_param(h, MPG123_ADD_FLAGS, MPG123_FORCE_FLOAT | MPG123_GAPLESS, 0);
+    if (mpg123_open(h, path.c_str()) != MPG123_OK) {
+        mpg123_delete(h);
+        return pcm;
+    }
+    int encoding = 0;
+    mpg123_getformat(h, &pcm.rate, &pcm.channels, &encoding);
+    std::vector<float> buffer(16384);
+    size_t got = 0;
+    while (true) {
+        const int r = mpg123_read(h, reinterpret_cast<unsigned char*>(buffer.data()), buffer.size() * sizeof(float), &got);
+        const size_t n = got / sizeof(float);
+        for (size_t i = 0; i + pcm.channels <= n; i += pcm.channels) {
+            float sum = 0;
+            for (int c = 0; c < pcm.channels; ++c)
+                sum += buffer[i + c];
+            pcm.mono.push_back(sum / pcm.channels);
+        }
+        if (r != MPG123_OK)
+            break;
+    }
+    mpg123_close(h);
+    mpg123_delete(h);
+    return pcm;
+}
+
+// Rises in energy over short hops: where notes and drums start.
+std::vector<double> onsetStrength(const std::vector<float>& samples, int hop)
+{
+    std::vector<double> energy(samples.size() / hop);
+    for (size_t k = 0; k < energy.size(); ++k) {
+        double e = 0;
+        for (int i = 0; i < hop; ++i)
+            e += double(samples[k * hop + i]) * samples[k * hop + i];
+        energy[k] = std::log(e + 1e-6);
+    }
+    std::vector<double> onset(energy.size(), 0);
+    for (size_t k = 1; k < energy.size(); ++k)
+        onset[k] = std::max(0.0, energy[k] - energy[k - 1]);
+    return onset;
+}
+
+// The onsets folded onto one period: how sharply they gather at one phase, and where.
+struct Fold {
+    double contrast = 0; // peak bin over mean bin
+    double peakPhase = 0; // seconds into the period
+};
+
+Fold fold(const std::vector<double>& onset, double hopSeconds, double from, double to, double period)
+{
+    const int bins = 32;
+    std::vector<double> sum(bins, 0);
+    for (size_t k = size_t(from / hopSeconds); k < onset.size() && k * hopSeconds < to; ++k) {
+        const double t = k * hopSeconds;
+        sum[int(std::fmod(t, period) / period * bins) % bins] += onset[k];
+    }
+    double total = 0;
+    int peak = 0;
+    for (int b = 0; b < bins; ++b) {
+        total += sum[b];
+        if (sum[b] > sum[peak])
+            peak = b;
+    }
+    return {sum[peak] / (total / bins), (peak + 0.5) * period / bins};
+}
+
+class DataSetFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(showDir / "blow.job"))
+            GTEST_SKIP() << "no generated data set in " << showDir << " (the dataset_generate test makes it)";
+    }
+};
+
+TEST_F(DataSetFiles, EveryFileIsInPlaceAndTheMeshesOnlyInTheArchive)
+{
+    for (const PictureSpec& p : showPictures())
+        EXPECT_TRUE(std::filesystem::is_regular_file(showDir / "data" / p.fileName)) << p.fileName;
+    EXPECT_TRUE(std::filesystem::is_regular_file(showDir / "data" / "5.mp3"));
+    for (const auto& entry : std::filesystem::directory_iterator(showDir / "data"))
+        EXPECT_NE(".ob3", entry.path().extension()) << entry.path();
+}
+
+TEST_F(DataSetFiles, TheSoundtrackIsLongStereoAndOnTheShowsBeatGrid)
+{
+    const Pcm pcm = decodeMp3(showDir / "data" / "5.mp3");
+    ASSERT_EQ(44100, pcm.rate);
+    ASSERT_EQ(2, pcm.channels);
+    const double seconds = double(pcm.mono.size()) / pcm.rate;
+    EXPECT_GE(seconds, 203.0);
+
+    const int hop = 128;
+    const double hopSeconds = double(hop) / pcm.rate;
+    const std::vector<double> onset = onsetStrength(pcm.mono, hop);
+    // Beat B is at (B - 0.2) / 3 s; look between beats 32 and 558.
+    const double from = (32 - 0.2) / 3, to = (558 - 0.2) / 3;
+    double bestPeriod = 0, bestContrast = 0;
+    for (double period = 0.25; period <= 0.45; period += 0.0002) {
+        const Fold f = fold(onset, hopSeconds, from, to, period);
+        if (f.contrast > bestContrast) {
+            bestContrast = f.contrast;
+            bestPeriod = period;
+        }
+    }
+    EXPECT_NEAR(1.0 / 3, bestPeriod, 0.001) << "the strongest periodicity should be the beat of 180 per minute";
+    const Fold grid = fold(onset, hopSeconds, from, to, 1.0 / 3);
+    const double expectedPhase = 1.0 / 3 - 0.2 / 3; // where the beats fall within each third of a second
+    double off = std::fabs(grid.peakPhase - expectedPhase);
+    off = std::min(off, 1.0 / 3 - off);
+    EXPECT_LT(off, 0.02) << "onsets gather " << off * 1000 << " ms away from the beat grid";
+}
+
+TEST_F(DataSetFiles, ASecondRunWritesTheSameBytes)
+{
+    const std::filesystem::path again = std::filesystem::temp_directory_path() / ("trox-again-" + std::to_string(getpid()));
+    const std::string command = std::string(TROX_BINARY_DIR) + "/tools/trox-tool assets '" + again.string() + "' 2>/dev/null";
+    ASSERT_EQ(0, std::system(command.c_str()));
+    std::vector<std::string> names = {"blow.job", "data/5.mp3"};
+    for (const PictureSpec& p : showPictures())
+        names.push_back(std::string("data/") + p.fileName);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> first = readAll(showDir / name);
+        EXPECT_FALSE(first.empty());
+        EXPECT_TRUE(first == readAll(again / name));
+    }
+    std::filesystem::remove_all(again);
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+// The mesh format's byte layout, its checks, and OBJ import through the command.
+#include "tools/Commands.h"
+#include "tools/mesh/FloatMesh.h"
+#include "tools/mesh/ObjImport.h"
+#include "tools/mesh/Ob3.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+#include <unistd.h>
+
+namespace {
+
+std::vector<uint8_t> bytesOf(std::initializer_list<int> values)
+{
+    std::vector<uint8_t> out;
+    for (int v : values) {
+        out.push_back(uint8_t(v & 0xff));
+        out.push_back(uint8_t((v >> 8) & 0xff));
+    }
+    return out;
+}
+
+TEST(Ob3Format, EncodesLittleEndianRecordsAndDecodesThemBack)
+{
+    Ob3Mesh mesh;
+    mesh.vertices = {{-32768, 32767, 1}, {0, -1, 258}, {5, 6, 7}};
+    mesh.faces = {{{2, 0, 1}, 9, {256, -128, 0, 1, -1, 512}}};
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(encodeOb3(mesh, &bytes, &error)) << error;
+    EXPECT_EQ(bytesOf({3, 1, -32768, 32767, 1, 0, -1, 258, 5, 6, 7, 2, 0, 1, 9, 256, -128, 0, 1, -1, 512}), bytes);
+
+    Ob3Mesh back;
+    ASSERT_TRUE(decodeOb3(bytes.data(), bytes.size(), &back, &error)) << error;
+    ASSERT_EQ(3u, back.vertices.size());
+    EXPECT_EQ(-32768, back.vertices[0].x);
+    EXPECT_EQ(258, back.vertices[1].z);
+    ASSERT_EQ(1u, back.faces.size());
+    EXPECT_EQ(2, back.faces[0].vertices[0]);
+    EXPECT_EQ(9, back.faces[0].fourth);
+    EXPECT_EQ(-128, back.faces[0].texCoords[1]);
+    EXPECT_EQ(512, back.faces[0].texCoords[5]);
+}
+
+TEST(Ob3Format, RejectsDataItsCountsDoNotCover)
+{
+    const std::vector<uint8_t> good = bytesOf({3, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0});
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* expected; // part of the message
+    };
+    std::vector<uint8_t> shortBody(good.begin(), good.end() - 1);
+    std::vector<uint8_t> badIndex = good;
+    badIndex[4 + 18 + 4] = 3; // corner 2 names vertex 3 of 3
+    const Case cases[] = {
+        {"no header", {1, 0, 0}, "shorter than the 4-byte header"},
+        {"one byte short", shortBody, "shorter than the 42 its counts announce"},
+        {"index past the vertices", badIndex, "face 0 names vertex 3 of 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ob3Mesh mesh;
+        std::string error;
+        EXPECT_FALSE(decodeOb3(c.bytes.data(), c.bytes.size(), &mesh, &error));
+        EXPECT_NE(std::string::npos, error.find(c.expected)) << error;
+    }
+    std::vector<uint8_t> longer = good;
+    longer.push_back(0xAB);
+    Ob3Mesh mesh;
+    std::string error;
+    EXPECT_TRUE(decodeOb3(longer.data(), longer.size(), &mesh, &error)) << "bytes after the faces are ignored";
+}
+
+TEST(Quantise, RoundsScalesAndTurnsTextureTTheFormatsWay)
+{
+    FloatMesh mesh;
+    mesh.addVertex({0.4, -2.6, 10});
+    mesh.addVertex({1, 1, 1});
+    mesh.addVertex({-4, 0, 0});
+    mesh.addTriangle({0, 0, 1}, {1, 1, 0}, {2, -0.5, 1.5});
+    Ob3Mesh out;
+    std::string error;
+    ASSERT_TRUE(quantise(mesh, QuantiseOptions{}, &out, &error)) << error;
+    EXPECT_EQ(0, out.vertices[0].x);
+    EXPECT_EQ(-3, out.vertices[0].y);
+    const int16_t expected[6] = {0, 0, 256, 256, -128, -128};
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(expected[k], out.faces[0].texCoords[k]) << k;
+
+    QuantiseOptions fit;
+    fit.fit = true;
+    fit.fitSize = 1000;
+    ASSERT_TRUE(quantise(mesh, fit, &out, &error)) << error;
+    EXPECT_EQ(1000, out.vertices[0].z);
+    EXPECT_EQ(-400, out.vertices[2].x);
+
+    QuantiseOptions tooLarge;
+    tooLarge.scale = 4000;
+    EXPECT_FALSE(quantise(mesh, tooLarge, &out, &error));
+    EXPECT_NE(std::string::npos, error.find("vertex 1 falls outside the 16-bit range")) << error;
+}
+
+TEST(ObjImport, CutsPolygonsIntoFansAndResolvesEveryIndexForm)
+{
+    const char* text =
+        "# a square and a triangle\n"
+        "o thing\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvn 0 0 1\n"
+        "usemtl none\ns off\n"
+        "f 1/1/1 2/2/1 3/3/1 4\n"
+        "f -1//1 -2/-1 -3/1\n";
+    FloatMesh mesh;
+    std::string error;
+    ASSERT_TRUE(parseObj(text, &mesh, &error)) << error;
+    ASSERT_EQ(4u, mesh.positions.size());
+    ASSERT_EQ(3u, mesh.triangles.size());
+    const int expected[3][3] = {{0, 1, 2}, {0, 2, 3}, {3, 2, 1}};
+    for (int t = 0; t < 3; ++t)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(expected[t][c], mesh.triangles[t][c].vertex) << t << " " << c;
+    EXPECT_DOUBLE_EQ(1, mesh.triangles[0][2].t);
+    EXPECT_DOUBLE_EQ(0, mesh.triangles[1][2].s) << "a corner without vt gets 0, 0";
+    EXPECT_DOUBLE_EQ(1, mesh.triangles[2][1].s) << "vt -1 is the latest one";
+}
+
+TEST(ObjImport, NamesTheLineOfMalformedInput)
+{
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"v 0 0 0\nv 1 0\n", "line 2: a vertex needs three numbers"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n", "line 4: bad or out-of-range index '4'"},
+        {"v 0 0 0\nv 1 0 0\nf 1 2\n", "line 3: a face needs at least three corners"},
+        {"v 0 0 0\nf 1/2 1 1\n", "line 2: bad or out-of-range index '1/2'"},
+        {"v 0 0 x\n", "line 1: a vertex needs three numbers"},
+        {"v 0 0 0\nf 0 1 1\n", "line 2: bad or out-of-range index '0'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        FloatMesh mesh;
+        std::string error;
+        EXPECT_FALSE(parseObj(c.text, &mesh, &error));
+        EXPECT_EQ(c.expected, error);
+    }
+}
+
+class MeshCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = std::filesystem::temp_directory_path() / ("trox-mesh-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    int run(std::vector<std::string> args)
+    {
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        return meshCommand(int(argv.size()), argv.data());
+    }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(MeshCommandTest, ImportsACubeIntoAClosedMeshFittedToTheRange)
+{
+    const std::string obj = (dir / "cube.obj").string(), out = (dir / "cube.ob3").string();
+    std::ofstream(obj) << "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
+                          "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                          "f 1/1 4/2 3/3 2/4\nf 5/1 6/2 7/3 8/4\nf 1/1 2/2 6/3 5/4\n"
+                          "f 2/1 3/2 7/3 6/4\nf 3/1 4/2 8/3 7/4\nf 4/1 1/2 5/3 8/4\n";
+    ASSERT_EQ(0, run({"import", obj, out}));
+    Ob3Mesh mesh;
+    std::string error;
+    ASSERT_TRUE(readOb3File(out, &mesh, &error)) << error;
+    ASSERT_EQ(8u, mesh.vertices.size());
+    ASSERT_EQ(12u, mesh.faces.size());
+    for (const Ob3Vertex& v : mesh.vertices)
+        for (int c : {v.x, v.y, v.z})
+            EXPECT_EQ(32767, std::abs(c));
+    // Every edge of a closed, consistently wound mesh is walked once each way.
+    std::multiset<std::pair<int, int>> edges;
+    for (const Ob3Face& f : mesh.faces)
+        for (int c = 0; c < 3; ++c)
+            edges.insert({f.vertices[c], f.vertices[(c + 1) % 3]});
+    for (const auto& e : edges)
+        EXPECT_EQ(1u, edges.count({e.second, e.first})) << e.first << "-" << e.second;
+    EXPECT_EQ(256, mesh.faces[0].texCoords[1]) << "vt 0 0 becomes t value 256";
+    EXPECT_EQ(256, mesh.faces[0].texCoords[2]) << "vt 1 0 becomes s value 256";
+
+    ASSERT_EQ(0, run({"import", "--scale", "100", obj, out}));
+    ASSERT_TRUE(readOb3File(out, &mesh, &error)) << error;
+    EXPECT_EQ(-100, mesh.vertices[0].x);
+}
+
+TEST_F(MeshCommandTest, FailsCleanlyOnBadArgumentsAndFiles)
+{
+    const std::string obj = (dir / "bad.obj").string(), out = (dir / "out.ob3").string();
+    std::ofstream(obj) << "v 0 0 0\nf 1 1 9\n";
+    EXPECT_EQ(1, run({"import", obj, out}));
+    EXPECT_FALSE(std::filesystem::exists(out)) << "nothing is written for a broken input";
+    EXPECT_EQ(1, run({"import", (dir / "missing.obj").string(), out}));
+    EXPECT_EQ(1, run({"import", "--scale", "-2", obj, out}));
+    EXPECT_EQ(2, run({"import", obj}));
+    EXPECT_EQ(1, run({"info", (dir / "missing.ob3").string()}));
+    EXPECT_EQ(2, run({"frobnicate"}));
+}
+
+} // namespace
