@@ -1,0 +1,283 @@
+// Each block is coded the cheapest way found: LZ or multimedia with one to four
+// channels, with new tables or with the ones in force.
+#include "data/EntryEncoder.h"
+
+#include "data/LzSymbols.h"
+
+#include <algorithm>
+
+using namespace lz;
+
+namespace {
+
+constexpr size_t blockBytes = 128 * 1024; // input bytes per coding decision
+constexpr int audioSwitch = 256;
+constexpr int headerBits = 4;
+
+uint64_t tokenExtraBits(const LzToken& t)
+{
+    if (t.symbol >= newMatch)
+        return lengthBits[t.symbol - newMatch] + distanceBits[t.slot];
+    if (t.symbol >= shortMatch)
+        return shortBits[t.symbol - shortMatch];
+    if (t.symbol >= repeatOlder)
+        return lengthBits[t.slot];
+    return 0;
+}
+
+void countToken(const LzToken& t, std::vector<uint32_t>& counts)
+{
+    ++counts[t.symbol];
+    if (t.symbol >= newMatch)
+        ++counts[mainSymbols + t.slot];
+    else if (t.symbol >= repeatOlder && t.symbol < shortMatch)
+        ++counts[mainSymbols + distanceSymbols + t.slot];
+}
+
+// A used symbol other than `avoid`, the cheapest: what the decoder may read after
+// an entry's last byte, so it does not take padding for a table switch.
+int harmlessSymbol(const HuffmanCode& code, int avoid)
+{
+    int best = -1;
+    for (int i = 0; i < int(code.lengths.size()); ++i)
+        if (i != avoid && code.lengths[i] && (best < 0 || code.lengths[i] < code.lengths[best]))
+            best = i;
+    return best;
+}
+
+// The three LZ codes (main, distance, repeat length) side by side, each its own
+// canonical code, as the decoder builds them from one list of lengths.
+HuffmanCode lzCodeFor(const std::vector<uint32_t>& counts)
+{
+    HuffmanCode all;
+    const int bounds[] = {0, mainSymbols, mainSymbols + distanceSymbols, lzTableSize};
+    for (int t = 0; t < 3; ++t) {
+        std::vector<uint32_t> part(counts.begin() + bounds[t], counts.begin() + bounds[t + 1]);
+        HuffmanCode code = buildHuffmanCode(part);
+        all.lengths.insert(all.lengths.end(), code.lengths.begin(), code.lengths.end());
+        all.codes.insert(all.codes.end(), code.codes.begin(), code.codes.end());
+    }
+    return all;
+}
+
+} // namespace
+
+EntryEncoder::EntryEncoder(int multimedia, int effort) : multimedia(multimedia)
+{
+    parser.setEffort(effort);
+}
+
+void EntryEncoder::restart()
+{
+    window.clear();
+    parser.reset();
+    history = MatchHistory{};
+    costs = SymbolCosts{};
+    tableHistory = TableSetHistory{};
+    mode = -1;
+    audio = AudioState{};
+}
+
+std::vector<uint8_t> EntryEncoder::encode(const uint8_t* data, size_t size, bool continuing,
+                                          void (*progress)(void*, size_t), void* context)
+{
+    if (!continuing || mode < 0)
+        restart();
+    atEntryStart = !continuing || mode < 0;
+    size_t begin = window.size();
+    window.insert(window.end(), data, data + size);
+    BitWriter out;
+    if (size == 0 && atEntryStart) {
+        LzTrial empty;
+        empty.counts.assign(lzTableSize, 0);
+        empty.newTables = true;
+        writeLz(out, empty);
+    }
+    for (size_t at = begin; at < window.size(); at += blockBytes) {
+        encodeBlock(at, std::min(window.size(), at + blockBytes), out);
+        if (progress)
+            progress(context, std::min(window.size(), at + blockBytes) - begin);
+    }
+    writeTrailer(out);
+    out.alignToByte();
+    return std::move(out.bytes);
+}
+
+void EntryEncoder::encodeBlock(size_t begin, size_t end, BitWriter& out)
+{
+    LzTrial lzTrial;
+    if (multimedia <= 0)
+        tryLz(begin, end, lzTrial);
+    AudioTrial best;
+    if (multimedia != 0) {
+        int from = multimedia > 0 ? multimedia : 1, to = multimedia > 0 ? multimedia : 4;
+        for (int c = from; c <= to; ++c) {
+            AudioTrial trial;
+            tryAudio(begin, end, c, trial);
+            if (trial.bits < best.bits)
+                best = std::move(trial);
+        }
+        parser.skipTo(window.data(), end, window.size());
+    }
+    if (lzTrial.bits <= best.bits)
+        writeLz(out, lzTrial);
+    else
+        writeAudio(out, best);
+}
+
+uint64_t EntryEncoder::switchBits() const
+{
+    if (atEntryStart || mode < 0)
+        return 0;
+    if (mode == 0)
+        return lzCode.lengths[tableSwitch];
+    return audioCodes[audio.current].lengths[audioSwitch];
+}
+
+void EntryEncoder::writeSwitch(BitWriter& out) const
+{
+    if (atEntryStart || mode < 0)
+        return;
+    if (mode == 0)
+        out.put(lzCode.codes[tableSwitch], lzCode.lengths[tableSwitch]);
+    else
+        out.put(audioCodes[audio.current].codes[audioSwitch], audioCodes[audio.current].lengths[audioSwitch]);
+}
+
+void EntryEncoder::tryLz(size_t begin, size_t end, LzTrial& trial)
+{
+    trial.history = history;
+    parser.parse(window.data(), begin, end, window.size(), trial.history, costs, trial.tokens);
+    trial.counts.assign(lzTableSize, 0);
+    for (const LzToken& t : trial.tokens) {
+        countToken(t, trial.counts);
+        trial.extraBits += tokenExtraBits(t);
+    }
+    uint64_t reuse = UINT64_MAX;
+    if (mode == 0 && !atEntryStart) {
+        uint64_t bits = codedBits(trial.counts, lzCode.lengths);
+        if (bits != UINT64_MAX)
+            reuse = bits + trial.extraBits;
+    }
+    std::vector<uint32_t> counts = trial.counts;
+    ++counts[tableSwitch];
+    std::vector<uint8_t> lengths = lzCodeFor(counts).lengths;
+    uint64_t fresh = switchBits() + headerBits + tableSetBits(tableHistory, lengths) + codedBits(trial.counts, lengths) +
+                     trial.extraBits;
+    trial.newTables = fresh < reuse;
+    trial.bits = std::min(fresh, reuse);
+}
+
+void EntryEncoder::tryAudio(size_t begin, size_t end, int channels, AudioTrial& trial) const
+{
+    trial.channels = channels;
+    trial.state = audio;
+    bool sameMode = mode == channels && !atEntryStart;
+    if (!sameMode && trial.state.current >= channels)
+        trial.state.current = 0;
+    for (auto& c : trial.counts)
+        c.assign(audioTableSize, 0);
+    trial.symbols.resize(end - begin);
+    AudioState& s = trial.state;
+    for (size_t i = begin; i < end; ++i) {
+        AudioChannel probe = s.channels[s.current];
+        int32_t probeDelta = s.channelDelta;
+        uint8_t predicted = decodeAudio(probe, probeDelta, 0);
+        uint8_t delta = uint8_t(predicted - window[i]);
+        decodeAudio(s.channels[s.current], s.channelDelta, delta);
+        trial.symbols[i - begin] = delta;
+        ++trial.counts[s.current][delta];
+        s.current = (s.current + 1) % channels;
+    }
+    uint64_t reuse = UINT64_MAX;
+    if (sameMode) {
+        reuse = 0;
+        for (int c = 0; c < channels && reuse != UINT64_MAX; ++c) {
+            uint64_t bits = codedBits(trial.counts[c], audioCodes[c].lengths);
+            reuse = bits == UINT64_MAX ? UINT64_MAX : reuse + bits;
+        }
+    }
+    std::vector<uint8_t> lengths;
+    uint64_t fresh = switchBits() + headerBits + 2;
+    for (int c = 0; c < channels; ++c) {
+        std::vector<uint32_t> counts = trial.counts[c];
+        ++counts[audioSwitch];
+        std::vector<uint8_t> l = codeLengths(counts);
+        fresh += codedBits(trial.counts[c], l);
+        lengths.insert(lengths.end(), l.begin(), l.end());
+    }
+    fresh += tableSetBits(tableHistory, lengths);
+    trial.newTables = fresh < reuse;
+    trial.bits = std::min(fresh, reuse);
+}
+
+void EntryEncoder::writeLz(BitWriter& out, const LzTrial& trial)
+{
+    if (trial.newTables) {
+        std::vector<uint32_t> counts = trial.counts;
+        ++counts[tableSwitch];
+        HuffmanCode code = lzCodeFor(counts);
+        writeSwitch(out);
+        writeTableSet(out, tableHistory, 0, code.lengths);
+        lzCode = std::move(code);
+        mode = 0;
+        atEntryStart = false;
+        costs.update(lzCode.lengths, trial.counts);
+    }
+    const std::vector<uint8_t>& len = lzCode.lengths;
+    const std::vector<uint16_t>& code = lzCode.codes;
+    for (const LzToken& t : trial.tokens) {
+        out.put(code[t.symbol], len[t.symbol]);
+        if (t.symbol >= newMatch) {
+            int ls = t.symbol - newMatch;
+            out.put(t.lengthExtra, lengthBits[ls]);
+            out.put(code[mainSymbols + t.slot], len[mainSymbols + t.slot]);
+            out.put(t.distanceExtra, distanceBits[t.slot]);
+        } else if (t.symbol >= shortMatch) {
+            out.put(t.lengthExtra, shortBits[t.symbol - shortMatch]);
+        } else if (t.symbol >= repeatOlder) {
+            int r = mainSymbols + distanceSymbols + t.slot;
+            out.put(code[r], len[r]);
+            out.put(t.lengthExtra, lengthBits[t.slot]);
+        }
+    }
+    history = trial.history;
+}
+
+void EntryEncoder::writeAudio(BitWriter& out, const AudioTrial& trial)
+{
+    if (trial.newTables) {
+        std::vector<uint8_t> lengths;
+        HuffmanCode codes[4];
+        for (int c = 0; c < trial.channels; ++c) {
+            std::vector<uint32_t> counts = trial.counts[c];
+            ++counts[audioSwitch];
+            codes[c] = buildHuffmanCode(counts);
+            lengths.insert(lengths.end(), codes[c].lengths.begin(), codes[c].lengths.end());
+        }
+        writeSwitch(out);
+        writeTableSet(out, tableHistory, trial.channels, lengths);
+        for (int c = 0; c < trial.channels; ++c)
+            audioCodes[c] = std::move(codes[c]);
+        mode = trial.channels;
+        atEntryStart = false;
+        if (audio.current >= trial.channels)
+            audio.current = 0;
+    }
+    int channel = audio.current;
+    for (uint8_t s : trial.symbols) {
+        out.put(audioCodes[channel].codes[s], audioCodes[channel].lengths[s]);
+        channel = (channel + 1) % trial.channels;
+    }
+    audio = trial.state;
+}
+
+void EntryEncoder::writeTrailer(BitWriter& out) const
+{
+    if (mode < 0)
+        return;
+    const HuffmanCode& code = mode == 0 ? lzCode : audioCodes[audio.current];
+    int symbol = harmlessSymbol(code, mode == 0 ? tableSwitch : audioSwitch);
+    if (symbol >= 0)
+        out.put(code.codes[symbol], code.lengths[symbol]);
+}

@@ -1,0 +1,70 @@
+// Compresses entries in the version 2.0 format: LZ mode and multimedia mode, with
+// table sets where they pay, the state carried from entry to entry when solid.
+#pragma once
+
+#include "data/AudioPredictor.h"
+#include "data/HuffmanCode.h"
+#include "data/LzParser.h"
+#include "data/TableSetWriter.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class EntryEncoder {
+public:
+    // multimedia: -1 chosen per block by size, 0 never, 1..4 always with that many
+    // channels. effort: match candidates looked at per position.
+    explicit EntryEncoder(int multimedia = -1, int effort = 96);
+
+    // The packed bytes of the next entry. continuing: the decoder keeps its state from
+    // the previous entry (a solid entry); otherwise everything starts afresh.
+    // progress, when given, is called with the bytes of this entry done so far.
+    std::vector<uint8_t> encode(const uint8_t* data, size_t size, bool continuing,
+                                void (*progress)(void*, size_t) = nullptr, void* context = nullptr);
+
+private:
+    struct AudioState {
+        AudioChannel channels[4] = {};
+        int32_t channelDelta = 0;
+        int current = 0; // channel of the next byte
+    };
+    struct AudioTrial {
+        int channels = 0;
+        AudioState state;
+        std::vector<uint8_t> symbols;
+        std::vector<uint32_t> counts[4];
+        uint64_t bits = UINT64_MAX; // chosen form, switch and tables included
+        bool newTables = false;
+    };
+    struct LzTrial {
+        MatchHistory history;
+        std::vector<LzToken> tokens;
+        std::vector<uint32_t> counts;
+        uint64_t extraBits = 0;
+        uint64_t bits = UINT64_MAX;
+        bool newTables = false;
+    };
+
+    void restart();
+    void encodeBlock(size_t begin, size_t end, BitWriter& out);
+    void tryLz(size_t begin, size_t end, LzTrial& trial);
+    void tryAudio(size_t begin, size_t end, int channels, AudioTrial& trial) const;
+    uint64_t switchBits() const;
+    void writeSwitch(BitWriter& out) const;
+    void writeLz(BitWriter& out, const LzTrial& trial);
+    void writeAudio(BitWriter& out, const AudioTrial& trial);
+    void writeTrailer(BitWriter& out) const;
+
+    int multimedia;
+    std::vector<uint8_t> window; // every byte the decoder's window has received
+    LzParser parser;
+    MatchHistory history;
+    SymbolCosts costs;
+    TableSetHistory tableHistory;
+    int mode = -1; // -1 before the first table set, 0 LZ, 1..4 multimedia channels
+    bool atEntryStart = false; // a fresh entry reads its tables without a switch symbol
+    HuffmanCode lzCode;
+    HuffmanCode audioCodes[4];
+    AudioState audio;
+};

@@ -1,0 +1,275 @@
+// Archives from the writer, read back byte-exact by the show's reader and by an
+// independent extractor (unar), for every kind of entry the writer makes.
+#include "data/ArchiveReader.h"
+#include "data/ArchiveWriter.h"
+#include "data/Crc32.h"
+#include "WriterCorpus.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct TempDir {
+    fs::path path;
+    TempDir()
+    {
+        char pattern[] = "/tmp/trox-writer-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+Bytes readFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+bool haveUnar()
+{
+    return std::system("command -v unar >/dev/null 2>&1") == 0;
+}
+
+void expectReaderGives(const std::string& archive, const ArchiveInput& e, const std::string& passphrase)
+{
+    uint8_t* data = nullptr;
+    int size = -1;
+    ASSERT_EQ(readArchiveEntry(&data, &size, e.name.c_str(), archive.c_str(), passphrase.c_str()), 1) << e.name;
+    Bytes got(data, data + size);
+    std::free(data);
+    EXPECT_TRUE(got == e.data) << e.name << ": " << got.size() << " bytes, expected " << e.data.size();
+}
+
+void expectUnarGives(const std::string& archive, const std::vector<ArchiveInput>& entries,
+                     const std::string& passphrase, const fs::path& into)
+{
+    std::string command = "unar -q -no-directory -o '" + into.string() + "'";
+    if (!passphrase.empty())
+        command += " -p '" + passphrase + "'";
+    command += " '" + archive + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (const ArchiveInput& e : entries) {
+        fs::path p = into / e.name;
+        ASSERT_TRUE(fs::exists(p)) << e.name;
+        EXPECT_TRUE(readFile(p) == e.data) << e.name;
+    }
+}
+
+struct Case {
+    const char* label;
+    ArchiveOptions options;
+    std::function<std::vector<ArchiveInput>()> entries;
+};
+
+std::vector<ArchiveInput> mixed()
+{
+    return {{"notes.txt", corpus::text(200000, 3)},
+            {"empty.bin", {}},
+            {"one.bin", {42}},
+            {"two.bin", {7, 7}},
+            {"records.bin", corpus::records(400000, 5)},
+            {"noise.bin", corpus::noise(50000, 9)},
+            {"dir/sub/mesh.ob3", corpus::mesh(40)},
+            {"tune.pcm", corpus::audio16(200000, 2, 4)}};
+}
+
+std::vector<ArchiveInput> many()
+{
+    std::vector<ArchiveInput> out;
+    for (int i = 0; i < 300; ++i)
+        out.push_back({"part" + std::to_string(i) + ".txt", corpus::text(50 + i * 37 % 3000, i + 1)});
+    return out;
+}
+
+ArchiveOptions options(bool solid, bool store, int multimedia, const char* passphrase)
+{
+    ArchiveOptions o;
+    o.solid = solid;
+    o.store = store;
+    o.multimedia = multimedia;
+    o.passphrase = passphrase;
+    return o;
+}
+
+const Case cases[] = {
+    {"stored", options(false, true, -1, ""), mixed},
+    {"compressed", options(false, false, 0, ""), mixed},
+    {"multimediaAuto", options(false, false, -1, ""), mixed},
+    {"multimediaForcedOn", options(false, false, 3, ""), mixed},
+    {"multimediaOneChannel", options(false, false, 1, ""),
+     [] { return std::vector<ArchiveInput>{{"mono.pcm", corpus::audio16(150000, 1, 2)}}; }},
+    {"solid", options(true, false, -1, ""), mixed},
+    {"solidStored", options(true, true, -1, ""), mixed},
+    {"encryptedStored", options(false, true, -1, "lemonkit"), mixed},
+    {"encryptedCompressed", options(false, false, -1, "a longer passphrase, odd"), mixed},
+    {"encryptedSolid", options(true, false, -1, "lemonkit"), mixed},
+    {"largerThanWindow", options(false, false, -1, ""),
+     [] {
+         return std::vector<ArchiveInput>{{"big.bin", corpus::records(2600000, 11)},
+                                          {"bigtext.txt", corpus::text(1500000, 12)}};
+     }},
+    {"solidAcrossWindow", options(true, false, -1, ""),
+     [] {
+         return std::vector<ArchiveInput>{{"a.bin", corpus::records(900000, 13)},
+                                          {"b.bin", corpus::records(900000, 13)},
+                                          {"c.pcm", corpus::audio16(400000, 4, 1)},
+                                          {"d.bin", corpus::records(700000, 13)}};
+     }},
+    {"manyEntriesSolid", options(true, false, -1, ""), many},
+    {"manyEntries", options(false, false, -1, ""), many},
+};
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class WriterRoundTrip : public ::testing::TestWithParam<Case> {};
+
+TEST_P(WriterRoundTrip, ReadBackByTheReaderAndByUnar)
+{
+    const Case& c = GetParam();
+    TempDir dir;
+    std::string archive = (dir.path / "test.job").string();
+    std::vector<ArchiveInput> entries = c.entries();
+    std::string error;
+    ASSERT_TRUE(writeArchive(archive, entries, c.options, &error)) << error;
+    for (const ArchiveInput& e : entries)
+        expectReaderGives(archive, e, c.options.passphrase);
+    if (!haveUnar())
+        GTEST_SKIP() << "unar is not installed: the independent extractor check is skipped";
+    expectUnarGives(archive, entries, c.options.passphrase, dir.path / "out");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WriterRoundTrip, ::testing::ValuesIn(cases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+uintmax_t archiveSize(const std::vector<ArchiveInput>& entries, const ArchiveOptions& o, const fs::path& at)
+{
+    std::string error;
+    EXPECT_TRUE(writeArchive(at.string(), entries, o, &error)) << error;
+    return fs::file_size(at);
+}
+
+TEST(ArchiveWriter, CompressesAndPicksMultimediaForSamples)
+{
+    TempDir dir;
+    std::vector<ArchiveInput> audio{{"tune.pcm", corpus::audio16(400000, 2, 1)}};
+    uintmax_t lzOnly = archiveSize(audio, options(false, false, 0, ""), dir.path / "lz");
+    uintmax_t automatic = archiveSize(audio, options(false, false, -1, ""), dir.path / "auto");
+    EXPECT_LT(automatic * 10, lzOnly * 9) << "automatic mode should choose multimedia coding for 16-bit samples";
+
+    std::vector<ArchiveInput> text{{"t.txt", corpus::text(300000, 2)}};
+    EXPECT_LT(archiveSize(text, options(false, false, -1, ""), dir.path / "t") * 3, 300000u);
+}
+
+TEST(ArchiveWriter, SolidEntriesShareTheirHistory)
+{
+    TempDir dir;
+    Bytes block = corpus::records(200000, 21);
+    std::vector<ArchiveInput> twins{{"a.bin", block}, {"b.bin", block}};
+    uintmax_t separate = archiveSize(twins, options(false, false, -1, ""), dir.path / "s");
+    uintmax_t solid = archiveSize(twins, options(true, false, -1, ""), dir.path / "solid");
+    EXPECT_LT(solid * 10, separate * 6);
+}
+
+uint16_t u16(const Bytes& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+uint32_t u32(const Bytes& b, size_t at) { return u16(b, at) | uint32_t(u16(b, at + 2)) << 16; }
+
+TEST(ArchiveWriter, HeadersCarryCrcNamesTimesAndAttributes)
+{
+    TempDir dir;
+    std::vector<ArchiveInput> entries{{"dir/a.txt", corpus::text(1000), 0x5A8C6B21, 0x21},
+                                      {"b.bin", corpus::noise(100), 0x4B211234, 0x20}};
+    std::string archive = (dir.path / "h.job").string();
+    std::string error;
+    ASSERT_TRUE(writeArchive(archive, entries, options(true, false, -1, "pw"), &error)) << error;
+    Bytes b = readFile(archive);
+    ASSERT_GT(b.size(), 20u);
+    EXPECT_EQ(Bytes(b.begin(), b.begin() + 7), (Bytes{0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00}));
+    EXPECT_EQ(u16(b, 7), crc32(b.data() + 9, 11) & 0xFFFF) << "main header CRC";
+    EXPECT_EQ(b[9], 0x73);
+    EXPECT_EQ(u16(b, 10) & 0x0008, 0x0008) << "solid flag";
+    size_t at = 7 + u16(b, 12);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const ArchiveInput& e = entries[i];
+        ASSERT_LE(at + 32, b.size());
+        uint16_t headerSize = u16(b, at + 5);
+        uint16_t flags = u16(b, at + 3);
+        EXPECT_EQ(b[at + 2], 0x74);
+        EXPECT_EQ(u16(b, at), crc32(b.data() + at + 2, headerSize - 2) & 0xFFFF) << e.name;
+        EXPECT_EQ(flags & 0x0004, 0x0004) << "encrypted";
+        EXPECT_EQ(flags & 0x0010, i > 0 ? 0x0010 : 0) << "continues the previous entry";
+        EXPECT_EQ(u32(b, at + 11), e.data.size());
+        EXPECT_EQ(u32(b, at + 16), crc32(e.data.data(), e.data.size()));
+        EXPECT_EQ(u32(b, at + 20), e.dosTime);
+        EXPECT_EQ(b[at + 24], 20);
+        EXPECT_EQ(u32(b, at + 28), e.attributes);
+        EXPECT_EQ(u32(b, at + 7) % 16, 0u) << "enciphered data is whole blocks";
+        std::string name(b.begin() + at + 32, b.begin() + at + 32 + u16(b, at + 26));
+        std::string expected = e.name;
+        std::replace(expected.begin(), expected.end(), '/', '\\');
+        EXPECT_EQ(name, expected);
+        at += headerSize + u32(b, at + 7);
+    }
+    EXPECT_EQ(at, b.size());
+}
+
+TEST(ArchiveWriter, WrongPassphraseFailsEverywhere)
+{
+    TempDir dir;
+    std::vector<ArchiveInput> entries{{"secret.txt", corpus::text(5000)}, {"raw.bin", corpus::noise(40)}};
+    for (bool store : {false, true}) {
+        std::string archive = (dir.path / (store ? "s.job" : "c.job")).string();
+        std::string error;
+        ASSERT_TRUE(writeArchive(archive, entries, options(false, store, -1, "right"), &error)) << error;
+        for (const ArchiveInput& e : entries) {
+            uint8_t* data = reinterpret_cast<uint8_t*>(1);
+            int size = -1;
+            EXPECT_EQ(readArchiveEntry(&data, &size, e.name.c_str(), archive.c_str(), "wrong"), 0) << e.name;
+            EXPECT_EQ(data, nullptr);
+            EXPECT_EQ(size, 0);
+        }
+        if (haveUnar()) {
+            std::string command = "unar -q -o '" + (dir.path / "x").string() + "' -p wrong '" + archive + "' >/dev/null 2>&1";
+            EXPECT_NE(std::system(command.c_str()), 0) << "unar accepted a wrong passphrase";
+        }
+    }
+}
+
+TEST(ArchiveWriter, RefusesWhatTheFormatCannotHold)
+{
+    TempDir dir;
+    struct Bad {
+        std::vector<ArchiveInput> entries;
+        ArchiveOptions options;
+        std::string path;
+    };
+    const Bad bad[] = {
+        {{{"", {1}}}, {}, (dir.path / "a").string()},
+        {{{std::string(300, 'n'), {1}}}, {}, (dir.path / "b").string()},
+        {{{"x", {1}}}, options(false, false, 5, ""), (dir.path / "c").string()},
+        {{{"x", {1}}}, options(false, false, -1, std::string(300, 'p').c_str()), (dir.path / "d").string()},
+        {{{"x", {1}}}, {}, (dir.path / "missing" / "e").string()},
+    };
+    for (const Bad& b : bad) {
+        std::string error;
+        EXPECT_FALSE(writeArchive(b.path, b.entries, b.options, &error)) << b.path;
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+        EXPECT_FALSE(fs::exists(b.path));
+    }
+}
+
+} // namespace
