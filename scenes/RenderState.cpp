@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <cmath>
 
 // Leaves fog on: later layers of the frame rely on it.
 void DemoScene::setLinearFog(const float* colour, float fogEnd)
@@ -13,7 +14,10 @@ void DemoScene::setLinearFog(const float* colour, float fogEnd)
     glFogf(GL_FOG_DENSITY, 1.0f);
     glHint(GL_FOG_HINT, GL_DONT_CARE);
     glFogf(GL_FOG_START, 1.0f);
-    glFogf(GL_FOG_END, fogEnd);
+    // An end equal to the start divides by zero; Mesa then fogs everything nearer
+    // than the start, blackening the frame's 2D copies. The next float up gives the
+    // formula's own limit: nearer than 1 clear, farther fully fogged.
+    glFogf(GL_FOG_END, fogEnd == 1.0f ? std::nextafter(1.0f, 2.0f) : fogEnd);
     glEnable(GL_FOG);
 }
 
