@@ -1,4 +1,6 @@
 // Whole frames on a headless context: the letterbox, the feedback slots, the end, the layers.
+#include "compose/Overlays.h"
+#include "tests/compose/ComposeTestSupport.h"
 #include "tests/timeline/FrameWorld.h"
 #include "tests/timeline/ScheduleTestSupport.h"
 #include "timeline/FrameHooks.h"
@@ -24,12 +26,13 @@ bool rowsBlack(const std::vector<uint8_t>& rgba, int from, int to)
     return true;
 }
 
-long bandSum(const std::vector<uint8_t>& rgba)
+// Mean of the band's red, green and blue, 0 to 255.
+double bandMean(const std::vector<uint8_t>& rgba)
 {
-    long sum = 0;
-    for (size_t i = size_t(104) * 640 * 4; i < size_t(376) * 640 * 4; ++i)
-        sum += rgba[i];
-    return sum;
+    double sum = 0;
+    for (size_t i = size_t(104) * 640 * 4; i < size_t(376) * 640 * 4; i += 4)
+        sum += rgba[i] + rgba[i + 1] + rgba[i + 2];
+    return sum / (272.0 * 640 * 3);
 }
 
 // The band-sized corner of a 1024x512 feedback slot.
@@ -57,7 +60,10 @@ TEST(RenderFrame, BarsStayBlackAndTheBandIsDrawnInEverySection)
         const std::vector<uint8_t> px = world->readWindow();
         EXPECT_TRUE(rowsBlack(px, 0, 104)) << "bottom bar at beat " << beat;
         EXPECT_TRUE(rowsBlack(px, 376, 480)) << "top bar at beat " << beat;
-        EXPECT_GT(bandSum(px), 272L * 640 * 3 * 4) << "band nearly black at beat " << beat;
+        // The show fades in from black, goes dark in the fog of beats 398 to 400 and ends black.
+        const bool dark = beat < 20.0 || (beat >= 398.0 && beat < 400.0) || beat >= 606.0;
+        if (!dark)
+            EXPECT_GT(bandMean(px), 4.0) << "band nearly black at beat " << beat;
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "at beat " << beat;
     }
 }
@@ -98,7 +104,7 @@ TEST(RenderFrame, FreezeSlotFollowsTheBandExceptInTheFirstFourBeatsOfABlock)
     EXPECT_NE(bandPart(world->readSlot(23)), held);
 }
 
-TEST(RenderFrame, ReductionChainSizesAndSameTimeSamePicture)
+TEST(RenderFrame, SameTimeSamePicture)
 {
     FrameWorld* world = FrameWorld::get();
     TROX_REQUIRE_FRAME_WORLD(world);
@@ -109,17 +115,45 @@ TEST(RenderFrame, ReductionChainSizesAndSameTimeSamePicture)
     world->scene->renderFrame(msAtBeat(100.0));
     world->scene->renderFrame(ms);
     EXPECT_EQ(world->readWindow(), first);
-    // Each reduction is the whole pass shrunk: the 4x4 level's mean matches the 256x256 one.
+}
+
+TEST(RenderFrame, ReductionsAreThePassShrunk)
+{
+    FrameWorld* world = FrameWorld::get();
+    TROX_REQUIRE_FRAME_WORLD(world);
     auto mean = [](const std::vector<uint8_t>& rgba) {
         double sum = 0;
         for (size_t i = 0; i < rgba.size(); i += 4)
             sum += rgba[i] + rgba[i + 1] + rgba[i + 2];
-        return sum / (rgba.size() / 4);
+        return sum / (rgba.size() / 4 * 3);
     };
-    const double level3 = mean(world->readSlot(3));
-    EXPECT_GT(level3, 5.0);
-    EXPECT_NEAR(mean(world->readSlot(6)), level3, 0.2 * level3 + 4);
-    EXPECT_NEAR(mean(world->readSlot(9)), level3, 0.35 * level3 + 6);
+    for (double beat : {100.3, 250.3, 337.5, 470.3}) {
+        world->scene->renderFrame(msAtBeat(beat));
+        const double pass = mean(world->readSlot(2));
+        ASSERT_GT(pass, 5.0) << beat;
+        EXPECT_NEAR(mean(world->readSlot(3)), pass, 0.1 * pass + 2) << beat;
+        EXPECT_NEAR(mean(world->readSlot(6)), pass, 0.2 * pass + 4) << beat;
+        EXPECT_NEAR(mean(world->readSlot(9)), pass, 0.35 * pass + 6) << beat;
+    }
+}
+
+TEST(RenderFrame, CopiesPassThroughTheFogTheScenesLeave)
+{
+    FrameWorld* world = FrameWorld::get();
+    TROX_REQUIRE_FRAME_WORLD(world);
+    auto white = makeUniform(64, 64, 255, 255, 255);
+    const float black[4] = {0, 0, 0, 0};
+    struct Case {
+        float fogEnd;
+        int expected; // a 2D quad lies at eye distance 0, nearer than the fog start of 1
+    };
+    const Case cases[] = {{250.0f, 255}, {1.0f, 255}, {0.5f, 0}};
+    for (const Case& c : cases) {
+        world->scene->setLinearFog(black, c.fogEnd);
+        blitTexture(256, 256, *white);
+        EXPECT_EQ(world->gl.readPixels(128, 128, 1, 1)[0], c.expected) << "fog end " << c.fogEnd;
+    }
+    glDisable(GL_FOG);
 }
 
 TEST(RenderFrame, LayerHookSeesTheFrameInOrder)
