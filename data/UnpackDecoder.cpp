@@ -241,7 +241,8 @@ bool UnpackDecoder::unpack(PackedInput& input, const UnpackEntry& entry)
                 continue;
             }
             window[writePos++] = decodeAudio(audio[curChannel], channelDelta, s);
-            curChannel = (curChannel + 1) % channels;
+            if (++curChannel == channels)
+                curChannel = 0;
             --remaining;
             continue;
         }
