@@ -1,4 +1,4 @@
-// CRC-32 with a table built at compile time, processed a byte at a time.
+// CRC-32 with tables built at compile time, eight bytes a step (slicing by eight).
 #include "data/Crc32.h"
 
 #include <array>
@@ -19,6 +19,19 @@ constexpr std::array<uint32_t, 256> makeTable()
 
 constexpr std::array<uint32_t, 256> table = makeTable();
 
+// slices[k][b]: the CRC of byte b followed by k zero bytes.
+constexpr std::array<std::array<uint32_t, 256>, 8> makeSlices()
+{
+    std::array<std::array<uint32_t, 256>, 8> s{};
+    s[0] = table;
+    for (int k = 1; k < 8; ++k)
+        for (int b = 0; b < 256; ++b)
+            s[k][b] = (s[k - 1][b] >> 8) ^ table[s[k - 1][b] & 0xFF];
+    return s;
+}
+
+constexpr auto slices = makeSlices();
+
 } // namespace
 
 const uint32_t* crc32Table() { return table.data(); }
@@ -26,7 +39,15 @@ const uint32_t* crc32Table() { return table.data(); }
 uint32_t crc32Update(uint32_t state, const void* bytes, size_t count)
 {
     const auto* p = static_cast<const uint8_t*>(bytes);
-    for (size_t i = 0; i < count; ++i)
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint32_t lo = state ^ (uint32_t(p[i]) | uint32_t(p[i + 1]) << 8 | uint32_t(p[i + 2]) << 16 |
+                               uint32_t(p[i + 3]) << 24);
+        state = slices[7][lo & 0xFF] ^ slices[6][(lo >> 8) & 0xFF] ^ slices[5][(lo >> 16) & 0xFF] ^
+                slices[4][lo >> 24] ^ slices[3][p[i + 4]] ^ slices[2][p[i + 5]] ^ slices[1][p[i + 6]] ^
+                slices[0][p[i + 7]];
+    }
+    for (; i < count; ++i)
         state = table[(state ^ p[i]) & 0xFF] ^ (state >> 8);
     return state;
 }
