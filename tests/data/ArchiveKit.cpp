@@ -217,14 +217,25 @@ Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 std::string writeTemp(const Bytes& bytes)
 {
+    // One folder per process, removed when the process ends.
+    struct Folder {
+        std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("trox-reader-" + std::to_string(getpid()));
+        Folder() { std::filesystem::create_directories(path); }
+        ~Folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static Folder folder;
     static std::atomic<int> counter{0};
-    auto dir = std::filesystem::temp_directory_path() / ("trox-reader-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    auto path = dir / ("a" + std::to_string(counter++) + ".rar");
+    auto path = folder.path / ("a" + std::to_string(counter++) + ".rar");
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         throw std::runtime_error("cannot write " + path.string());
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty())
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
     return path.string();
 }

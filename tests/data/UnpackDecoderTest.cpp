@@ -21,7 +21,8 @@ public:
     int readPacked(uint8_t* destination, int count) override
     {
         int n = int(std::min<size_t>(size_t(count), bytes.size() - pos));
-        std::memcpy(destination, bytes.data() + pos, size_t(n));
+        if (n > 0)
+            std::memcpy(destination, bytes.data() + pos, size_t(n));
         pos += size_t(n);
         return n;
     }
