@@ -77,8 +77,9 @@ void SdlDesktop::applyCursor()
 
 void SdlDesktop::messageBox(const char* text, const char* title, BoxIcon)
 {
-    // Without any display the box cannot appear; the text must not be lost.
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) != 0)
+    // Without any display the box cannot appear, and a process asked to end must not
+    // wait for a click; the text must not be lost either way.
+    if (closingSignalArrived() || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) != 0)
         std::fprintf(stderr, "%s: %s\n", title, text);
 }
 

@@ -1,0 +1,332 @@
+// The real show under a real X server (Xvfb, 640x480x24) with keys from xdotool:
+// fullscreen, Alt+Enter, the seek keys, Escape, closing the window, an interrupt.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+std::string dataSetDir()
+{
+    const char* dir = std::getenv("TROX_DATASET_DIR");
+    return dir ? dir : "";
+}
+
+bool onPath(const char* program)
+{
+    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// An X server of its own on a free display, gone with the object.
+class Xvfb {
+public:
+    Xvfb()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                   "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (!number.empty())
+            display = ":" + number;
+    }
+    ~Xvfb()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    pid_t pid = -1;
+    std::string display;
+};
+
+// The show, started in the data set's directory.
+class Show {
+public:
+    Show(const std::string& dir, const std::string& display)
+    {
+        pid = fork();
+        if (pid == 0) {
+            if (chdir(dir.c_str()) != 0)
+                _exit(126);
+            setenv("DISPLAY", display.c_str(), 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            unsetenv("SDL_VIDEODRIVER");
+            execl(TROX_EXE, TROX_EXE, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~Show()
+    {
+        if (pid > 0 && !status) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    // The exit status once the show has ended within the time given.
+    std::optional<int> waitExit(std::chrono::milliseconds limit)
+    {
+        const auto end = Clock::now() + limit;
+        while (!status && Clock::now() < end) {
+            int raw;
+            if (waitpid(pid, &raw, WNOHANG) == pid)
+                status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            else
+                std::this_thread::sleep_for(50ms);
+        }
+        return status;
+    }
+    bool running() { return !waitExit(0ms); }
+
+    pid_t pid = -1;
+    std::optional<int> status;
+};
+
+struct Geometry {
+    int x, y, width, height;
+};
+
+class ShowE2e : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = dataSetDir();
+        if (dir.empty() || !std::filesystem::exists(std::filesystem::path(dir) / "data" / "5.mp3"))
+            GTEST_SKIP() << "no default data set (TROX_DATASET_DIR, made by trox-tool assets)";
+        if (!onPath("Xvfb") || !onPath("xdotool"))
+            GTEST_SKIP() << "Xvfb and xdotool are needed";
+        server.emplace();
+        ASSERT_FALSE(server->display.empty()) << "Xvfb did not start";
+        x = XOpenDisplay(server->display.c_str());
+        ASSERT_NE(x, nullptr);
+        show.emplace(dir, server->display);
+        window = waitForWindow(60s);
+        ASSERT_NE(window, 0u) << "the show's window did not appear";
+        ASSERT_TRUE(waitForPictures(90s)) << "the show drew nothing";
+    }
+
+    void TearDown() override
+    {
+        show.reset();
+        if (x)
+            XCloseDisplay(x);
+        server.reset();
+    }
+
+    Window findWindow(Window under)
+    {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        Window found = 0;
+        if (!XQueryTree(x, under, &root, &parent, &children, &count))
+            return 0;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            char* name = nullptr;
+            if (XFetchName(x, children[i], &name) && name) {
+                if (std::string(name) == "T.R.O.X")
+                    found = children[i];
+                XFree(name);
+            }
+            if (!found)
+                found = findWindow(children[i]);
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    Window waitForWindow(std::chrono::seconds limit)
+    {
+        const auto end = Clock::now() + limit;
+        while (Clock::now() < end && show->running()) {
+            Window w = findWindow(DefaultRootWindow(x));
+            XWindowAttributes attributes;
+            if (w && XGetWindowAttributes(x, w, &attributes) && attributes.map_state == IsViewable)
+                return w;
+            std::this_thread::sleep_for(100ms);
+        }
+        return 0;
+    }
+
+    // The screen shows more than one colour once frames are presented.
+    bool waitForPictures(std::chrono::seconds limit)
+    {
+        const auto end = Clock::now() + limit;
+        while (Clock::now() < end && show->running()) {
+            Window root = DefaultRootWindow(x);
+            if (XImage* image = XGetImage(x, root, 0, 0, 640, 480, AllPlanes, ZPixmap)) {
+                unsigned long first = XGetPixel(image, 320, 240);
+                bool varied = false;
+                for (int y = 104; y < 376 && !varied; y += 4)
+                    for (int px = 0; px < 640 && !varied; px += 4)
+                        varied = XGetPixel(image, px, y) != first;
+                XDestroyImage(image);
+                if (varied)
+                    return true;
+            }
+            std::this_thread::sleep_for(200ms);
+        }
+        return false;
+    }
+
+    Geometry geometry()
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(x, window, &attributes);
+        int rootX = 0, rootY = 0;
+        Window child;
+        XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &rootX, &rootY, &child);
+        return Geometry{rootX, rootY, attributes.width, attributes.height};
+    }
+
+    Geometry screen()
+    {
+        Window root;
+        int gx, gy;
+        unsigned w, h, border, depth;
+        XGetGeometry(x, DefaultRootWindow(x), &root, &gx, &gy, &w, &h, &border, &depth);
+        return Geometry{gx, gy, int(w), int(h)};
+    }
+
+    // Whether the window asks to be decorated (a window) or not (fullscreen).
+    bool decorated()
+    {
+        Atom hints = XInternAtom(x, "_MOTIF_WM_HINTS", False);
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        bool result = true;
+        if (XGetWindowProperty(x, window, hints, 0, 5, False, AnyPropertyType, &type, &format, &count, &after, &data)
+                == Success
+            && data && count >= 3) {
+            const long* fields = reinterpret_cast<const long*>(data);
+            if (fields[0] & 2)
+                result = fields[2] != 0;
+        }
+        if (data)
+            XFree(data);
+        return result;
+    }
+
+    void xdotool(const std::string& arguments)
+    {
+        std::string command = "DISPLAY=" + server->display + " xdotool " + arguments + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+
+    // Presses long enough that a frame sees the key down, one press at a time.
+    void press(const std::string& key, int times = 1)
+    {
+        for (int i = 0; i < times; ++i) {
+            xdotool("keydown " + key + " sleep 0.25 keyup " + key + " sleep 0.1");
+        }
+    }
+
+    void sendClose()
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(x, window, False, NoEventMask, &event);
+        XFlush(x);
+    }
+
+    std::string dir;
+    std::optional<Xvfb> server;
+    Display* x = nullptr;
+    std::optional<Show> show;
+    Window window = 0;
+};
+
+TEST_F(ShowE2e, FullscreenAltEnterAndSeeksToTheEnd)
+{
+    const Geometry screenSize = screen();
+    EXPECT_EQ(screenSize.width, 640);
+    EXPECT_EQ(screenSize.height, 480);
+    const Geometry full = geometry();
+    EXPECT_EQ(full.x, 0);
+    EXPECT_EQ(full.y, 0);
+    EXPECT_EQ(full.width, 640);
+    EXPECT_EQ(full.height, 480);
+    EXPECT_FALSE(decorated()) << "fullscreen has no frame";
+
+    xdotool("key alt+Return");
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(decorated()) << "Alt+Enter gives a window";
+    ASSERT_TRUE(show->running());
+    xdotool("key alt+Return");
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(decorated()) << "and back to fullscreen";
+    const Geometry again = geometry();
+    EXPECT_EQ(again.width, 640);
+    EXPECT_EQ(again.height, 480);
+
+    // 202.3 s of show: ten steps back and 38 forward leave it well short of its end...
+    press("KP_Subtract", 10);
+    press("KP_Add", 38);
+    std::this_thread::sleep_for(5s);
+    ASSERT_TRUE(show->running()) << "the steps back were not taken";
+    // ...and 15 more pass it, so the show ends by itself.
+    press("KP_Add", 15);
+    auto status = show->waitExit(60s);
+    ASSERT_TRUE(status.has_value()) << "the seeks forward did not reach the end";
+    EXPECT_EQ(*status, 0);
+}
+
+TEST_F(ShowE2e, EscapeEndsTheShow)
+{
+    xdotool("keydown Escape sleep 0.5 keyup Escape");
+    auto status = show->waitExit(15s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+}
+
+TEST_F(ShowE2e, ClosingTheWindowEndsTheShow)
+{
+    sendClose();
+    auto status = show->waitExit(15s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+}
+
+TEST_F(ShowE2e, AnInterruptEndsTheShowInOrder)
+{
+    kill(show->pid, SIGINT);
+    auto status = show->waitExit(15s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0) << "the show ended through its own teardown";
+}
+
+} // namespace
