@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-enum class JpegColour : int32_t { rgb = 1, bgr = 2, ycbcr = 3, grey = 4, other = 255 };
+enum class JpegColour : int32_t { bgr = 2, ycbcr = 3, grey = 4, other = 255 };
 
 enum class JpegReadMode : int32_t {
     parameters = 0, // size and channel count only
