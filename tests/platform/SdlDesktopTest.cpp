@@ -7,8 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 
 namespace {
+
+// SDL unloads the GL driver when it quits; kept loaded, the driver's own leaks stay
+// attributable (and suppressed) when the leak checker runs at exit.
+const bool driversPinned = [] {
+    for (const char* library : {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "libglapi.so.0",
+                                "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+    return true;
+}();
 
 GlWindow* target = nullptr;
 
