@@ -151,6 +151,18 @@ PackedEntry packEntry(const ArchiveInput& entry, const ArchiveOptions& options, 
     return packed;
 }
 
+// In a solid archive the empty entries go last: some extractors lose their place
+// in the compressed stream when an empty entry interrupts it.
+std::vector<size_t> writingOrder(const std::vector<ArchiveInput>& entries, const ArchiveOptions& options)
+{
+    std::vector<size_t> order;
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (!options.solid ? pass == 0 : entries[i].data.empty() == (pass == 1))
+                order.push_back(i);
+    return order;
+}
+
 bool writeAll(std::FILE* file, const std::vector<uint8_t>& bytes)
 {
     return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
@@ -188,7 +200,9 @@ bool writeArchive(const std::string& path, const std::vector<ArchiveInput>& entr
               writeAll(file, mainHeader(options.solid));
     EntryEncoder encoder(options.multimedia);
     bool encoderUsed = false;
-    for (size_t i = 0; ok && i < entries.size(); ++i) {
+    for (size_t i : writingOrder(entries, options)) {
+        if (!ok)
+            break;
         const ArchiveInput& e = entries[i];
         PackedEntry packed = packEntry(e, options, encoder, encoderUsed, state);
         ok = writeAll(file, fileHeader(e, storedNameOf(e.name), packed)) && writeAll(file, packed.data);

@@ -13,6 +13,7 @@ namespace {
 constexpr size_t blockBytes = 128 * 1024; // input bytes per coding decision
 constexpr int audioSwitch = 256;
 constexpr int headerBits = 4;
+constexpr int tailBytes = 2;
 
 uint64_t tokenExtraBits(const LzToken& t)
 {
@@ -34,14 +35,19 @@ void countToken(const LzToken& t, std::vector<uint32_t>& counts)
         ++counts[mainSymbols + distanceSymbols + t.slot];
 }
 
-// A used symbol other than `avoid`, the cheapest: what the decoder may read after
-// an entry's last byte, so it does not take padding for a table switch.
+// What the decoder may read after an entry's last byte, so it does not take the
+// padding for a table switch: the cheapest literal, else any other used symbol
+// (literals first, as some decoders read a match's extra fields too).
 int harmlessSymbol(const HuffmanCode& code, int avoid)
 {
     int best = -1;
-    for (int i = 0; i < int(code.lengths.size()); ++i)
-        if (i != avoid && code.lengths[i] && (best < 0 || code.lengths[i] < code.lengths[best]))
+    for (int i = 0; i < int(code.lengths.size()); ++i) {
+        if (i == avoid || !code.lengths[i])
+            continue;
+        bool literal = i < literalSymbols, bestLiteral = best >= 0 && best < literalSymbols;
+        if (best < 0 || (literal && !bestLiteral) || (literal == bestLiteral && code.lengths[i] < code.lengths[best]))
             best = i;
+    }
     return best;
 }
 
@@ -100,6 +106,9 @@ std::vector<uint8_t> EntryEncoder::encode(const uint8_t* data, size_t size, bool
     }
     writeTrailer(out);
     out.alignToByte();
+    // Independent decoders read a little ahead of the last symbol.
+    for (int i = 0; i < tailBytes; ++i)
+        out.put(0, 8);
     return std::move(out.bytes);
 }
 
