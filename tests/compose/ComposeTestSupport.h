@@ -2,11 +2,20 @@
 #pragma once
 
 #include "assets/Texture.h"
+#include "tests/support/HeadlessGl.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
+
+// One context for the whole program, never torn down: unloading the driver at each
+// test's end would hide its allocations from the leak checker's suppressions.
+inline HeadlessGl& sharedGl()
+{
+    static HeadlessGl* gl = new HeadlessGl(640, 480);
+    return *gl;
+}
 
 // An RGB picture texture with nearest sampling, texel (x, y) = colour(x, y); y = 0 is t = 0.
 inline std::unique_ptr<Texture> makeTexture(int width, int height,

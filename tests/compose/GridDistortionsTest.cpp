@@ -11,7 +11,7 @@
 namespace {
 
 struct GridTest : ::testing::Test {
-    HeadlessGl gl{640, 480};
+    HeadlessGl& gl = sharedGl();
 };
 
 // Neighbouring texels differ by at most 1, so a texel picked one over by rounding shows as 1.

@@ -10,7 +10,7 @@
 namespace {
 
 struct OverlaysTest : ::testing::Test {
-    HeadlessGl gl{640, 480};
+    HeadlessGl& gl = sharedGl();
 };
 
 // Rows of the window outside the band, bottom 104 and top 104.

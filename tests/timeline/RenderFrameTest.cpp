@@ -62,8 +62,9 @@ TEST(RenderFrame, BarsStayBlackAndTheBandIsDrawnInEverySection)
         EXPECT_TRUE(rowsBlack(px, 376, 480)) << "top bar at beat " << beat;
         // The show fades in from black, goes dark in the fog of beats 398 to 400 and ends black.
         const bool dark = beat < 20.0 || (beat >= 398.0 && beat < 400.0) || beat >= 606.0;
-        if (!dark)
+        if (!dark) {
             EXPECT_GT(bandMean(px), 4.0) << "band nearly black at beat " << beat;
+        }
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "at beat " << beat;
     }
 }
