@@ -160,12 +160,19 @@ TEST(TileRings, TilesOnlyDarkenWhatIsBehindThem)
     }
 }
 
+// Fog left on by an earlier layer, ending far enough to leave the swarm visible.
+void enableFarFog(SceneWorld& w)
+{
+    const float black[4] = {0, 0, 0, 0};
+    w.scene->setLinearFog(black, 1e6f);
+}
+
 TEST(ZoomSwarm, LitLookIsAdditiveOrangeAndSwitchesFogOff)
 {
     SceneWorld* w = SceneWorld::get();
     TROX_REQUIRE_SCENE(w);
     w->beginPass(0, 0, 0);
-    glEnable(GL_FOG);
+    enableFarFog(*w);
     const int ms = msOfBeat(325.5);
     w->scene->renderZoomSwarm(ms, 325.5f);
     const std::vector<uint8_t> pass = w->readPass();
@@ -188,7 +195,7 @@ TEST(ZoomSwarm, MirroredLookKeepsTheFogAndResetsTheUnits)
     TROX_REQUIRE_SCENE(w);
     for (double beat : {101.5, 411.5}) {
         w->beginPass(0, 0, 0);
-        glEnable(GL_FOG);
+        enableFarFog(*w);
         w->scene->renderZoomSwarm(msOfBeat(beat), float(beat));
         EXPECT_GT(countDiffering(w->readPass(), {0, 0, 0}, 2), 100) << beat;
         EXPECT_TRUE(glIsEnabled(GL_FOG)) << beat;
