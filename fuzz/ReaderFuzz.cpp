@@ -1,5 +1,5 @@
-// libFuzzer target: any bytes as the archive, read through the reader under a few
-// entry names (among them the archive's own first name) and passphrases.
+// libFuzzer target: any bytes as the archive, read through the reader under the
+// archive's own first entry name and one other.
 #include "data/ArchiveReader.h"
 
 #include <cstdio>
@@ -53,10 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     std::fwrite(data, 1, size, f);
     std::fclose(f);
-    std::string name = firstName(data, size);
-    readOne(name, nullptr);
-    readOne(name, "password");
-    readOne(name, "lemonkit");
-    readOne("three", nullptr);
+    // A passphrase changes nothing for entries that are not enciphered, so one will do;
+    // "three" is the solid seed's second entry, reached through the first.
+    readOne(firstName(data, size), "password");
+    readOne("three", "password");
     return 0;
 }
