@@ -22,7 +22,7 @@ bool configure(lame_global_flags* gf, const Mp3Settings& s)
 }
 
 bool encodeAll(lame_global_flags* gf, const std::vector<int16_t>& samples, int channels,
-               std::vector<uint8_t>& out)
+               std::vector<uint8_t>& out, const std::function<void(double)>& progress)
 {
     constexpr size_t chunkFrames = 8192;
     std::vector<unsigned char> buffer(chunkFrames * 5 / 4 + 7200);
@@ -37,6 +37,8 @@ bool encodeAll(lame_global_flags* gf, const std::vector<int16_t>& samples, int c
         if (written < 0)
             return false;
         out.insert(out.end(), buffer.begin(), buffer.begin() + written);
+        if (progress && (first / chunkFrames) % 32 == 0)
+            progress(double(first) / double(frames));
     }
     int written = lame_encode_flush(gf, buffer.data(), int(buffer.size()));
     if (written < 0)
@@ -58,7 +60,7 @@ bool writeInfoFrame(lame_global_flags* gf, std::vector<uint8_t>& out)
 } // namespace
 
 std::vector<uint8_t> encodeMp3(const std::vector<int16_t>& samples, const Mp3Settings& settings,
-                               std::string* error)
+                               std::string* error, const std::function<void(double)>& progress)
 {
     std::vector<uint8_t> out;
     auto fail = [&](const char* text) {
@@ -72,7 +74,7 @@ std::vector<uint8_t> encodeMp3(const std::vector<int16_t>& samples, const Mp3Set
     if (!gf)
         return fail("cannot start the MP3 encoder");
     bool ok = configure(gf, settings);
-    ok = ok && encodeAll(gf, samples, settings.channels, out) && writeInfoFrame(gf, out);
+    ok = ok && encodeAll(gf, samples, settings.channels, out, progress) && writeInfoFrame(gf, out);
     lame_close(gf);
     if (!ok)
         return fail("the MP3 encoder refused the settings or the samples");

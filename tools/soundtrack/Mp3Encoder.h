@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,5 +16,6 @@ struct Mp3Settings {
 };
 
 // The encoded file's bytes, or empty with *error set.
+// progress, when given, hears the fraction of the samples encoded so far.
 std::vector<uint8_t> encodeMp3(const std::vector<int16_t>& samples, const Mp3Settings& settings,
-                               std::string* error);
+                               std::string* error, const std::function<void(double)>& progress = {});
