@@ -2,6 +2,7 @@
 // file in place, the soundtrack on the show's beat grid, the same bytes every run.
 #include "tools/assets/Pictures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -76,28 +77,37 @@ std::vector<double> onsetStrength(const std::vector<float>& samples, int hop)
     return onset;
 }
 
-// The onsets folded onto one period: how sharply they gather at one phase, and where.
-struct Fold {
-    double contrast = 0; // peak bin over mean bin
-    double peakPhase = 0; // seconds into the period
-};
-
-Fold fold(const std::vector<double>& onset, double hopSeconds, double from, double to, double period)
+// How strongly the onsets repeat with a period: the first Fourier component of
+// the onset train at that period. Onsets on a finer grid that divides the period
+// evenly cancel out, so only the true period stands out.
+double periodicity(const std::vector<double>& onset, double hopSeconds, double from, double to, double period)
 {
-    const int bins = 32;
-    std::vector<double> sum(bins, 0);
+    double re = 0, im = 0, total = 0;
     for (size_t k = size_t(from / hopSeconds); k < onset.size() && k * hopSeconds < to; ++k) {
-        const double t = k * hopSeconds;
-        sum[int(std::fmod(t, period) / period * bins) % bins] += onset[k];
+        const double angle = 2 * M_PI * (k + 0.5) * hopSeconds / period;
+        re += onset[k] * std::cos(angle);
+        im += onset[k] * std::sin(angle);
+        total += onset[k];
     }
-    double total = 0;
-    int peak = 0;
-    for (int b = 0; b < bins; ++b) {
-        total += sum[b];
-        if (sum[b] > sum[peak])
-            peak = b;
+    return std::sqrt(re * re + im * im) / total;
+}
+
+// For each beat, how far from its instant the strongest onset within a twelfth
+// of a second lies (seconds).
+std::vector<double> beatOffsets(const std::vector<double>& onset, double hopSeconds, int firstBeat, int endBeat)
+{
+    std::vector<double> offsets;
+    const int reach = int(1.0 / 12 / hopSeconds);
+    for (int beat = firstBeat; beat < endBeat; ++beat) {
+        const double at = (beat - 0.2) / 3 / hopSeconds - 0.5; // in hops
+        const int centre = int(std::lround(at));
+        int best = centre;
+        for (int k = centre - reach; k <= centre + reach; ++k)
+            if (k > 0 && size_t(k) < onset.size() && onset[k] > onset[best])
+                best = k;
+        offsets.push_back((best - at) * hopSeconds);
     }
-    return {sum[peak] / (total / bins), (peak + 0.5) * period / bins};
+    return offsets;
 }
 
 class DataSetFiles : public ::testing::Test {
@@ -131,20 +141,28 @@ TEST_F(DataSetFiles, TheSoundtrackIsLongStereoAndOnTheShowsBeatGrid)
     const std::vector<double> onset = onsetStrength(pcm.mono, hop);
     // Beat B is at (B - 0.2) / 3 s; look between beats 32 and 558.
     const double from = (32 - 0.2) / 3, to = (558 - 0.2) / 3;
-    double bestPeriod = 0, bestContrast = 0;
-    for (double period = 0.25; period <= 0.45; period += 0.0002) {
-        const Fold f = fold(onset, hopSeconds, from, to, period);
-        if (f.contrast > bestContrast) {
-            bestContrast = f.contrast;
+    double bestPeriod = 0, bestStrength = 0;
+    for (double period = 0.2; period <= 0.5; period += 0.0002) {
+        const double strength = periodicity(onset, hopSeconds, from, to, period);
+        if (strength > bestStrength) {
+            bestStrength = strength;
             bestPeriod = period;
         }
     }
     EXPECT_NEAR(1.0 / 3, bestPeriod, 0.001) << "the strongest periodicity should be the beat of 180 per minute";
-    const Fold grid = fold(onset, hopSeconds, from, to, 1.0 / 3);
-    const double expectedPhase = 1.0 / 3 - 0.2 / 3; // where the beats fall within each third of a second
-    double off = std::fabs(grid.peakPhase - expectedPhase);
-    off = std::min(off, 1.0 / 3 - off);
-    EXPECT_LT(off, 0.02) << "onsets gather " << off * 1000 << " ms away from the beat grid";
+
+    // The beats' strongest onsets gather on the grid itself, more than at any
+    // other offset a sixteenth note or less away.
+    const std::vector<double> offsets = beatOffsets(onset, hopSeconds, 32, 558);
+    auto near = [&](double centre) {
+        return std::count_if(offsets.begin(), offsets.end(), [&](double o) { return std::fabs(o - centre) <= 0.008; });
+    };
+    const long onGrid = near(0);
+    EXPECT_GE(onGrid, long(offsets.size() * 3 / 10)) << "too few beats start on the grid";
+    for (double centre = -0.076; centre <= 0.077; centre += 0.016) {
+        if (std::fabs(centre) > 0.01)
+            EXPECT_GT(onGrid, near(centre)) << "onsets gather " << centre * 1000 << " ms off the beat grid";
+    }
 }
 
 TEST_F(DataSetFiles, ASecondRunWritesTheSameBytes)

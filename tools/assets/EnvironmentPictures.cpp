@@ -50,8 +50,10 @@ Rgb chromeSky(const Direction& d, const Noise& noise)
                         softbox(d, 2.4, 0.2, 0.4, 0.06);
         return sky + Rgb{0.5, 0.5, 0.5} * lights;
     }
+    // Dark just under the horizon, lighter towards the floor below: the band
+    // that makes a reflection read as polished metal.
     const double down = std::pow(-d.y, 0.5);
-    Rgb ground = mix({0.16, 0.13, 0.12}, {0.42, 0.38, 0.36}, down);
+    Rgb ground = mix({0.1, 0.085, 0.08}, {0.5, 0.46, 0.44}, smoothstep(0.0, 0.7, down));
     const double grain = noise.fbm(d.x / (d.y - 0.05) * 2, d.z / (d.y - 0.05) * 2, 4);
     ground = ground * (0.85 + 0.3 * grain);
     const double horizonLine = std::exp(-std::pow(d.y / 0.02, 2));
@@ -87,7 +89,7 @@ Image sphereMap(int width, int height, Rgb (*environment)(const Direction&, cons
     const Noise noise(seed);
     return renderImage(
         width, height,
-        [&](double u, double v) { return tonemap(environment(reflectedDirection(u, v), noise) * 1.6); }, 3);
+        [&](double u, double v) { return tonemap(environment(reflectedDirection(u, v), noise) * 1.9); }, 3);
 }
 
 } // namespace
