@@ -1,0 +1,241 @@
+// trox-tool archive as a user runs it: create, list, test, extract and cat, with
+// their errors, on archives it makes and on archives made by other programs.
+#include "data/ArchiveWriter.h"
+#include "tests/data/Sha256.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct TempDir {
+    fs::path path;
+    TempDir()
+    {
+        char pattern[] = "/tmp/trox-archive-tool-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+Bytes readFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string readText(const fs::path& p)
+{
+    Bytes b = readFile(p);
+    return std::string(b.begin(), b.end());
+}
+
+void writeFile(const fs::path& p, const Bytes& data)
+{
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+}
+
+struct ToolRun {
+    int status;
+    Bytes out;
+    std::string err;
+};
+
+// Runs trox-tool archive with the arguments (already quoted) in directory cwd.
+ToolRun tool(const TempDir& dir, const std::string& arguments, const fs::path& cwd = {})
+{
+    fs::path out = dir.path / "stdout", err = dir.path / "stderr";
+    std::string command = "cd '" + (cwd.empty() ? dir.path : cwd).string() + "' && '" TROX_BINARY_DIR "/tools/trox-tool' archive " +
+                          arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
+    int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out), readText(err)};
+}
+
+Bytes pattern(size_t n, uint32_t seed)
+{
+    Bytes b(n);
+    uint32_t s = seed | 1;
+    for (size_t i = 0; i < n; ++i) {
+        s ^= s << 13, s ^= s >> 17, s ^= s << 5;
+        b[i] = uint8_t(i % 97 < 60 ? "abcdefgh"[(i / 7) % 8] : s >> 24);
+    }
+    return b;
+}
+
+bool haveUnar()
+{
+    return std::system("command -v unar >/dev/null 2>&1") == 0;
+}
+
+TEST(ArchiveTool, CreatesListsTestsAndExtracts)
+{
+    TempDir dir;
+    fs::path src = dir.path / "src";
+    writeFile(src / "data" / "peto.ob3", pattern(30000, 1));
+    writeFile(src / "data" / "sub" / "empty.bin", {});
+    writeFile(src / "readme.txt", pattern(5000, 2));
+    writeFile(dir.path / "pass.txt", {'s', 'e', 'c', 'r', 'e', 't', '\n'});
+    struct Variant {
+        const char* options;
+        const char* readPassphrase;
+    };
+    const Variant variants[] = {
+        {"--solid", ""},
+        {"--store", ""},
+        {"--multimedia 2", ""},
+        {"--solid --passphrase-file ../pass.txt", "--passphrase-file pass.txt"},
+        {"-p secret", "-p secret"},
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.options);
+        fs::remove_all(dir.path / "out");
+        ToolRun a = tool(dir, std::string("a ../t.job data readme.txt ") + v.options, src);
+        ASSERT_EQ(a.status, 0) << a.err;
+
+        ToolRun l = tool(dir, "l t.job");
+        ASSERT_EQ(l.status, 0) << l.err;
+        std::string listing(l.out.begin(), l.out.end());
+        for (const char* name : {"data\\peto.ob3", "data\\sub\\empty.bin", "readme.txt", "30000", "5000"})
+            EXPECT_NE(listing.find(name), std::string::npos) << name << " not in\n" << listing;
+        EXPECT_EQ(listing.find("secret"), std::string::npos);
+
+        ToolRun t = tool(dir, std::string("t t.job ") + v.readPassphrase);
+        EXPECT_EQ(t.status, 0) << t.err;
+
+        ToolRun x = tool(dir, std::string("x t.job -o out ") + v.readPassphrase);
+        ASSERT_EQ(x.status, 0) << x.err;
+        for (const char* f : {"data/peto.ob3", "data/sub/empty.bin", "readme.txt"})
+            EXPECT_TRUE(readFile(dir.path / "out" / f) == readFile(src / f)) << f;
+        EXPECT_EQ(x.err.find("secret"), std::string::npos);
+
+        ToolRun one = tool(dir, std::string("x t.job README.TXT -o one ") + v.readPassphrase);
+        EXPECT_EQ(one.status, 0) << one.err;
+        EXPECT_TRUE(fs::exists(dir.path / "one" / "readme.txt"));
+        EXPECT_FALSE(fs::exists(dir.path / "one" / "data"));
+
+        if (haveUnar()) {
+            std::string p = std::string(v.readPassphrase).empty() ? "" : " -p secret";
+            std::string command = "unar -q -no-directory -o '" + (dir.path / "unar").string() + "'" + p + " '" +
+                                  (dir.path / "t.job").string() + "' >/dev/null 2>&1";
+            fs::remove_all(dir.path / "unar");
+            ASSERT_EQ(std::system(command.c_str()), 0);
+            EXPECT_TRUE(readFile(dir.path / "unar" / "data" / "peto.ob3") == readFile(src / "data" / "peto.ob3"));
+        }
+    }
+}
+
+TEST(ArchiveTool, WrongPassphraseAndBadInputFailWithOneLine)
+{
+    TempDir dir;
+    writeFile(dir.path / "a.txt", pattern(2000, 3));
+    ASSERT_EQ(tool(dir, "a s.job a.txt -p right").status, 0);
+    ToolRun t = tool(dir, "t s.job -p wrong");
+    EXPECT_EQ(t.status, 1);
+    EXPECT_NE(std::string(t.out.begin(), t.out.end()).find("FAILED a.txt"), std::string::npos);
+    struct Bad {
+        const char* arguments;
+        int status;
+    };
+    const Bad bad[] = {
+        {"x s.job -o out -p wrong", 1},
+        {"cat s.job a.txt -p wrong", 1},
+        {"cat s.job missing.txt -p right", 1},
+        {"cat nothere.job a.txt", 1},
+        {"l nothere.job", 1},
+        {"l a.txt", 1},
+        {"x s.job nosuch.txt -p right -o out", 1},
+        {"a new.job /etc/hostname", 1},
+        {"a new.job ../x", 1},
+        {"a new.job a.txt --multimedia 9", 2},
+        {"a new.job a.txt --bogus", 2},
+        {"cat s.job", 2},
+        {"frobnicate s.job", 2},
+    };
+    for (const Bad& b : bad) {
+        ToolRun r = tool(dir, b.arguments);
+        EXPECT_EQ(r.status, b.status) << b.arguments;
+        EXPECT_TRUE(r.out.empty()) << b.arguments;
+        EXPECT_FALSE(r.err.empty()) << b.arguments;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << b.arguments << ": " << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir.path / "out" / "a.txt"));
+    EXPECT_FALSE(fs::exists(dir.path / "new.job"));
+}
+
+TEST(ArchiveTool, ExtractionRefusesNamesOutsideTheDirectory)
+{
+    TempDir dir;
+    std::vector<ArchiveInput> entries{{"fine.txt", {'o', 'k'}},
+                                      {"../escape.txt", {'x'}},
+                                      {"/tmp/absolute.txt", {'x'}},
+                                      {"C:\\windows.txt", {'x'}},
+                                      {"ok/../../climb.txt", {'x'}},
+                                      {"sub\\..\\..\\back.txt", {'x'}}};
+    std::string error;
+    ASSERT_TRUE(writeArchive((dir.path / "h.job").string(), entries, {}, &error)) << error;
+    fs::create_directories(dir.path / "deep" / "out");
+    ToolRun x = tool(dir, "x ../h.job -o out", dir.path / "deep");
+    EXPECT_NE(x.status, 0);
+    EXPECT_EQ(readFile(dir.path / "deep" / "out" / "fine.txt"), (Bytes{'o', 'k'}));
+    for (const char* refused : {"..\\escape.txt", "\\tmp\\absolute.txt", "C:\\windows.txt", "ok\\..\\..\\climb.txt"})
+        EXPECT_NE(x.err.find(std::string("refusing entry '") + refused), std::string::npos) << x.err;
+    for (const fs::path& p : {dir.path / "deep" / "escape.txt", dir.path / "climb.txt", dir.path / "deep" / "climb.txt",
+                              dir.path / "back.txt", dir.path / "deep" / "back.txt", fs::path("/tmp/absolute.txt")})
+        EXPECT_FALSE(fs::exists(p)) << p;
+    size_t files = 0;
+    for (auto& e : fs::recursive_directory_iterator(dir.path / "deep"))
+        files += e.is_regular_file();
+    EXPECT_EQ(files, 1u);
+}
+
+TEST(ArchiveTool, CatGivesEveryDecodableFixtureEntry)
+{
+    fs::path fixtures = fs::path(TROX_FIXTURES_DIR) / "rar20";
+    if (!fs::exists(fixtures))
+        GTEST_SKIP() << "no fixture archives at " << fixtures;
+    TempDir dir;
+    struct Expected {
+        const char* archive;
+        const char* entry;
+        const char* passphrase;
+        const char* sha256; // empty: must fail with nothing written
+    };
+    const Expected expected[] = {
+        {"v20-single.rar", "clam.exe", "", "71e7b604d18aefd839e51a39c88df8383bb4c071dc31f87f00a2b5df580d4495"},
+        {"v20-multimember.rar", "a.txt", "", "0bcb14e89b9b366584006042958b065d0b23fc7a4d513c357bb20a4f92bd9584"},
+        {"v20-multimember.rar", "b.txt", "", "e4b184d45445c81943cc269e4edbaedb2de547a18d34729eace85a5e68a12f1d"},
+        {"rar202-comment-nopsw.rar", "FILE1.TXT", "", "2b69a7f7ba9698a49a49a33d4857610b4408109ff096e5d5ec2a1394cf33314a"},
+        {"rar202-comment-nopsw.rar", "file2.txt", "", "24040d7b811b76bf0b32993100e66d4d2dadd90ca3e5d250c17a0f20491a3531"},
+        {"rar202-comment-psw.rar", "FILE1.TXT", "-p password",
+         "2b69a7f7ba9698a49a49a33d4857610b4408109ff096e5d5ec2a1394cf33314a"},
+        {"rar202-comment-psw.rar", "FILE2.TXT", "-p password",
+         "24040d7b811b76bf0b32993100e66d4d2dadd90ca3e5d250c17a0f20491a3531"},
+        {"rar2-unix-owner.rar", "file.txt", "", "b5bb9d8014a0f9b1d61e21e796d78dccdf1352f23cd32812f4850b878ae4944c"},
+        {"rar15-comment.rar", "FILE2.TXT", "", "42c3ccb0c4f1b28eb2fbc62d9fb14aa04befd076183284bc82c3819478da5f94"},
+        {"rar15-comment.rar", "FILE1.TXT", "", ""},
+        {"rar202-comment-psw.rar", "FILE1.TXT", "-p wrong", ""},
+    };
+    for (const Expected& e : expected) {
+        std::string args = std::string("cat '") + (fixtures / e.archive).string() + "' " + e.entry + " " + e.passphrase;
+        ToolRun r = tool(dir, args);
+        if (*e.sha256) {
+            EXPECT_EQ(r.status, 0) << args << ": " << r.err;
+            EXPECT_EQ(sha256Hex(r.out), e.sha256) << args;
+        } else {
+            EXPECT_NE(r.status, 0) << args;
+            EXPECT_TRUE(r.out.empty()) << args;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args;
+        }
+    }
+}
+
+} // namespace

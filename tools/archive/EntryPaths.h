@@ -1,0 +1,13 @@
+// Entry names as paths on this host: stored names are untrusted, so extraction
+// takes only those that stay inside the target directory.
+#pragma once
+
+#include <string>
+
+// The stored name with '/' between directories when it stays inside the directory
+// it is extracted to; otherwise empty, with the reason in *why.
+std::string safeRelativePath(const std::string& storedName, std::string* why);
+
+// The name an added file is stored under: the path as given, '/' between
+// directories; empty with the reason in *why when it is absolute or climbs up.
+std::string entryNameForPath(const std::string& path, std::string* why);
