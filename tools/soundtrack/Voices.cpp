@@ -164,8 +164,8 @@ struct Hit {
     explicit Hit(const Note& n) : noise(n.seed) { bp.tune(2500.0f, 0.3f); }
     void next(float t, float& l, float& r)
     {
-        float v = body.next(50.0f + 140.0f * decay(t, 0.02f)) * decay(t, 0.05f) * std::fmin(1.0f, t * 500.0f);
-        v += bp.run(noise.next()).band * decay(t, 0.035f) * 1.2f;
+        float v = body.next(50.0f + 140.0f * decay(t, 0.02f)) * decay(t, 0.035f) * std::fmin(1.0f, t * 500.0f);
+        v += bp.run(noise.next()).band * decay(t, 0.025f) * 1.2f;
         l = r = std::tanh(1.5f * v);
     }
 };
