@@ -1,4 +1,5 @@
-// Writes the fuzz target's seed archives: one of each kind the reader's tests build.
+// Writes the fuzz targets' seeds: archives of each kind the reader's tests build, and
+// packed streams prefixed with their unpacked size for the decoder alone.
 #include "tests/data/ArchiveKit.h"
 
 #include <cstdio>
@@ -59,13 +60,23 @@ void save(const std::string& dir, const std::string& name, const Bytes& b)
 
 } // namespace
 
+Bytes sized(uint32_t size, const Bytes& packed)
+{
+    Bytes b = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16)};
+    b.insert(b.end(), packed.begin(), packed.end());
+    return b;
+}
+
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make-seeds DIRECTORY\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make-seeds ARCHIVE-DIRECTORY STREAM-DIRECTORY\n");
         return 2;
     }
     std::string dir = argv[1];
+    std::string streams = argv[2];
+    save(streams, "lz", sized(uint32_t(literalContent("abcdef").size()), literalStream("abcdef")));
+    save(streams, "audio", sized(90, audioStream()));
     Bytes content = literalContent("abcdef");
     Entry packed = compressed("a", literalStream("abcdef"), content);
     Entry plain = stored("a", text("stored content"));
