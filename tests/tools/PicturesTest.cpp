@@ -122,11 +122,11 @@ TEST(ShowPictures, EachSuitsHowTheShowBlendsIt)
         const char* name;
         double minMean, maxMean, minBrightest, minDark; // dark: share of pixels below 0.1
     } cases[] = {
-        // Reflections add (texel - 0.5): mostly bright, or the chrome goes dull.
-        {"atoltest.jpg", 0.45, 0.8, 0.85, 0},
-        {"riptring2.jpg", 0.4, 0.8, 0.85, 0},
-        // The projected base under the reflections: dark metal.
-        {"metalli3dark2.jpg", 0.15, 0.35, 0, 0},
+        // Reflections add (texel - 0.5) to a dark base and the frame piles up
+        // blurred copies of itself: dim surroundings with lights that flare.
+        {"atoltest.jpg", 0.15, 0.45, 0.95, 0},
+        {"riptring2.jpg", 0.15, 0.45, 0.95, 0},
+        {"metalli3dark2.jpg", 0.07, 0.22, 0, 0},
         // Added over the scene: dark ground with bright features.
         {"atoltest_small.jpg", 0.03, 0.3, 0.9, 0.4},
         {"silma3b.jpg", 0.02, 0.3, 0.9, 0.5},

@@ -38,26 +38,27 @@ double softbox(const Direction& d, double azimuth, double elevation, double half
     return 1 - smoothstep(0.8, 1.0, e);
 }
 
+// The reflections are added to the dark base less a half (signed addition), and
+// the frame later piles up blurred copies of itself: so the surroundings stay
+// dim and only the lights and the horizon line flare.
 Rgb chromeSky(const Direction& d, const Noise& noise)
 {
     const double az = std::atan2(d.x, -d.z);
+    const double horizonLine = std::exp(-std::pow(d.y / 0.018, 2));
     if (d.y >= 0) {
         const double up = std::pow(d.y, 0.6);
-        Rgb sky = mix({1.05, 1.05, 1.08}, {0.42, 0.62, 0.98}, up);
+        Rgb sky = mix({0.5, 0.53, 0.58}, {0.14, 0.2, 0.36}, up);
         const double clouds = noise.fbm(az * 3, std::log(d.y + 0.05) * 2.5, 5, 0, 0);
-        sky = mix(sky, {1.0, 1.0, 1.02}, smoothstep(0.05, 0.5, clouds) * 0.45 * (1 - up * 0.5));
-        double lights = softbox(d, 0.5, 0.55, 0.28, 0.1) + softbox(d, -1.1, 0.35, 0.12, 0.3) +
-                        softbox(d, 2.4, 0.2, 0.4, 0.06);
-        return sky + Rgb{0.5, 0.5, 0.5} * lights;
+        sky = sky + Rgb{0.1, 0.1, 0.11} * (smoothstep(0.05, 0.5, clouds) * (1 - up * 0.5));
+        const double lights = softbox(d, 0.5, 0.55, 0.28, 0.1) + softbox(d, -1.1, 0.35, 0.12, 0.3) +
+                              softbox(d, 2.4, 0.2, 0.4, 0.06) + softbox(d, -2.3, 0.9, 0.5, 0.05);
+        return sky + Rgb{0.9, 0.9, 0.9} * lights + Rgb{0.6, 0.62, 0.65} * horizonLine;
     }
-    // Dark just under the horizon, lighter towards the floor below: the band
-    // that makes a reflection read as polished metal.
     const double down = std::pow(-d.y, 0.5);
-    Rgb ground = mix({0.1, 0.085, 0.08}, {0.5, 0.46, 0.44}, smoothstep(0.0, 0.7, down));
+    Rgb ground = mix({0.03, 0.028, 0.027}, {0.26, 0.24, 0.23}, smoothstep(0.0, 0.8, down));
     const double grain = noise.fbm(d.x / (d.y - 0.05) * 2, d.z / (d.y - 0.05) * 2, 4);
-    ground = ground * (0.85 + 0.3 * grain);
-    const double horizonLine = std::exp(-std::pow(d.y / 0.02, 2));
-    return ground + Rgb{0.7, 0.72, 0.75} * horizonLine;
+    ground = ground * (0.8 + 0.4 * grain);
+    return ground + Rgb{0.6, 0.62, 0.65} * horizonLine;
 }
 
 Rgb sunsetSky(const Direction& d, const Noise& noise)
@@ -65,11 +66,11 @@ Rgb sunsetSky(const Direction& d, const Noise& noise)
     const double az = std::atan2(d.x, -d.z);
     if (d.y >= 0) {
         const double up = std::pow(d.y, 0.5);
-        Rgb sky = mix({1.15, 0.72, 0.32}, {0.35, 0.22, 0.62}, up);
+        Rgb sky = mix({0.62, 0.38, 0.18}, {0.14, 0.08, 0.28}, up);
         const double bands = noise.fbm(az * 2, d.y * 9, 5);
-        sky = mix(sky, {1.1, 0.5, 0.55}, smoothstep(0.0, 0.6, bands) * 0.5);
+        sky = sky + Rgb{0.22, 0.07, 0.1} * smoothstep(0.0, 0.6, bands);
         const double sunAngle = std::acos(std::clamp(d.x * 0.3 + d.y * 0.25 - d.z * 0.92, -1.0, 1.0));
-        const double sun = std::exp(-std::pow(sunAngle / 0.12, 2)) + 0.35 * std::exp(-sunAngle / 0.5);
+        const double sun = std::exp(-std::pow(sunAngle / 0.12, 2)) + 0.25 * std::exp(-sunAngle / 0.4);
         return sky + Rgb{1.0, 0.85, 0.55} * sun;
     }
     // A dark sea of ripple rings around a point below the viewer.
@@ -78,10 +79,17 @@ Rgb sunsetSky(const Direction& d, const Noise& noise)
     const double dist = std::sqrt(gx * gx + (gz + 1.5) * (gz + 1.5));
     const double rings = 0.5 + 0.5 * std::cos(dist * 9 + 2 * noise.fbm(gx, gz, 3));
     const double fade = std::exp(-dist * 0.25);
-    Rgb sea = mix({0.08, 0.2, 0.26}, {0.18, 0.5, 0.55}, std::pow(-d.y, 0.7));
-    sea = sea + Rgb{0.9, 0.55, 0.3} * (rings * rings * rings * fade * 0.6);
+    Rgb sea = mix({0.03, 0.08, 0.1}, {0.08, 0.24, 0.27}, std::pow(-d.y, 0.7));
+    sea = sea + Rgb{0.9, 0.55, 0.3} * (rings * rings * rings * fade * 0.5);
     const double horizonGlow = std::exp(-std::pow(d.y / 0.03, 2));
     return sea + Rgb{1.0, 0.7, 0.4} * horizonGlow;
+}
+
+// Linear up to 0.8, then rolling off towards 1, so lights saturate softly.
+Rgb shoulder(Rgb c)
+{
+    auto f = [](double v) { return v < 0.8 ? v : 0.8 + 0.2 * (1 - std::exp(-(v - 0.8) / 0.2)); };
+    return {f(c.r), f(c.g), f(c.b)};
 }
 
 Image sphereMap(int width, int height, Rgb (*environment)(const Direction&, const Noise&), uint32_t seed)
@@ -89,7 +97,7 @@ Image sphereMap(int width, int height, Rgb (*environment)(const Direction&, cons
     const Noise noise(seed);
     return renderImage(
         width, height,
-        [&](double u, double v) { return tonemap(environment(reflectedDirection(u, v), noise) * 1.9); }, 3);
+        [&](double u, double v) { return shoulder(environment(reflectedDirection(u, v), noise)); }, 3);
 }
 
 } // namespace

@@ -34,7 +34,7 @@ Image makeDarkMetal(int width, int height)
             const double d = std::fmod(std::fabs(std::cos(angle) * u + std::sin(angle) * v - offset) * 1.0, 1.0);
             scratches += std::exp(-std::pow(d / 0.0025, 2)) * (0.5 + 0.5 * noise.gradient(u * 30, v * 30 + k * 7));
         }
-        const double level = 0.29 + 0.05 * brushed + 0.06 * cloudy + 0.015 * fine + 0.08 * scratches;
+        const double level = 0.13 + 0.03 * brushed + 0.035 * cloudy + 0.01 * fine + 0.07 * scratches;
         return Rgb{level * 0.92, level * 0.97, level * 1.08};
     });
     return metal;
