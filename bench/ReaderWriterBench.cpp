@@ -36,7 +36,7 @@ std::vector<uint8_t> content(bool samples)
 
 void readWritten(benchmark::State& state, bool samples, const char* passphrase)
 {
-    std::string path = "/tmp/trox-bench-reader-" + std::to_string(getpid()) + ".rar";
+    std::string path = "/tmp/trox-bench-reader-" + std::to_string(getpid()) + ".job";
     ArchiveOptions options;
     options.passphrase = passphrase ? passphrase : "";
     std::string error;

@@ -90,11 +90,11 @@ int main(int argc, char** argv)
     solid.mainFlags = 0x0008;
     Entry second = compressed("three", literalStream("ghi"), literalContent("ghi"), 0x0010);
 
-    save(dir, "stored.rar", archive({otherBlock(0x75, text("note"), false), fileBlock(plain)}));
-    save(dir, "packed.rar", archive({fileBlock(packed)}));
-    save(dir, "secret.rar", archive({fileBlock(secret)}));
-    save(dir, "secret-packed.rar", archive({fileBlock(secretPacked)}));
-    save(dir, "audio.rar", archive({fileBlock(audio)}));
-    save(dir, "solid.rar", archive({fileBlock(packed), fileBlock(second)}, solid));
+    save(dir, "stored.job", archive({otherBlock(0x75, text("note"), false), fileBlock(plain)}));
+    save(dir, "packed.job", archive({fileBlock(packed)}));
+    save(dir, "secret.job", archive({fileBlock(secret)}));
+    save(dir, "secret-packed.job", archive({fileBlock(secretPacked)}));
+    save(dir, "audio.job", archive({fileBlock(audio)}));
+    save(dir, "solid.job", archive({fileBlock(packed), fileBlock(second)}, solid));
     return 0;
 }

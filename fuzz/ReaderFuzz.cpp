@@ -12,7 +12,7 @@ namespace {
 
 std::string archivePath()
 {
-    static std::string path = "/tmp/trox-fuzz-" + std::to_string(getpid()) + ".rar";
+    static std::string path = "/tmp/trox-fuzz-" + std::to_string(getpid()) + ".job";
     return path;
 }
 

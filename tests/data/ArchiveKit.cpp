@@ -230,7 +230,7 @@ std::string writeTemp(const Bytes& bytes)
     };
     static Folder folder;
     static std::atomic<int> counter{0};
-    auto path = folder.path / ("a" + std::to_string(counter++) + ".rar");
+    auto path = folder.path / ("a" + std::to_string(counter++) + ".job");
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         throw std::runtime_error("cannot write " + path.string());
