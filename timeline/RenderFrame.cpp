@@ -60,16 +60,6 @@ private:
     const ScheduledCall* end;
 };
 
-} // namespace
-
-void setFrameLayerHook(FrameLayerHook hook, void* user)
-{
-    layerHook = hook;
-    layerHookUser = user;
-}
-
-namespace {
-
 void runCall(DemoScene& scene, const ScheduledCall& c)
 {
     const int w = scene.window->width;
@@ -214,6 +204,12 @@ void feedbackLayers(DemoScene& scene, PlanCursor& cursor, bool freezeHeld)
 }
 
 } // namespace
+
+void setFrameLayerHook(FrameLayerHook hook, void* user)
+{
+    layerHook = hook;
+    layerHookUser = user;
+}
 
 void DemoScene::renderFrame(int ms)
 {

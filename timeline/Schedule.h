@@ -23,7 +23,8 @@ enum class CallOp : uint8_t {
     mirrorTiles,        // slot
 };
 
-// The layer a call belongs to, for executing the frame's structure and timing it.
+// The layer a call belongs to, in the order the frame draws them (the executor relies
+// on it), for executing the frame's structure and timing it.
 enum class FrameLayer : uint8_t {
     fogTunnel,
     spinningMesh,
