@@ -1,4 +1,4 @@
-// Parallel rendering in spans of one second, the kick's ducking, the black-out
+// Parallel rendering in spans of three seconds, the kick's ducking, the black-out
 // gate, a look-ahead limiter and the fade at the end.
 #include "tools/soundtrack/Mixdown.h"
 
@@ -15,7 +15,7 @@
 namespace {
 using soundtrack::beatFrame;
 
-constexpr int64_t spanFrames = soundtrack::rateHz;
+constexpr int64_t spanFrames = 3 * soundtrack::rateHz;
 constexpr float ceiling = 0.86f; // about -1.3 dBFS, room for the encoder's overshoot
 constexpr float masterGain = 0.55f;
 constexpr float reverbWet = 0.12f;

@@ -277,8 +277,8 @@ void run(Generator generator, const Note& note, const MixSpan& span)
 
 int64_t noteFrames(const Note& n)
 {
-    static constexpr float tailSeconds[] = {0.45f, 0.5f, 0.45f, 0.2f, 0.7f, 4.0f, 3.0f, 0.0f, 0.0f, 0.25f,
-                                            0.04f, 0.7f, 0.1f, 1.2f};
+    static constexpr float tailSeconds[] = {0.45f, 0.5f, 0.45f, 0.12f, 0.6f, 4.0f, 3.0f, 0.0f, 0.0f, 0.25f,
+                                            0.04f, 0.7f, 0.1f, 0.8f};
     float seconds = heldSeconds(n) + tailSeconds[int(n.voice)];
     if (n.voice == Voice::hat || n.voice == Voice::openHat || n.voice == Voice::kick ||
         n.voice == Voice::snare || n.voice == Voice::clap || n.voice == Voice::crash ||
