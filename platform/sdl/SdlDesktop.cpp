@@ -155,8 +155,16 @@ void SdlDesktop::setWindowStyle(WindowHandle w, uint32_t newStyle)
     if (!windowOf(w))
         return;
     style = newStyle;
-    SDL_SetWindowBordered(window, newStyle != 0 ? SDL_TRUE : SDL_FALSE);
-    SDL_SetWindowResizable(window, (newStyle & thickFrameStyle) ? SDL_TRUE : SDL_FALSE);
+    applyStyle();
+}
+
+void SdlDesktop::applyStyle()
+{
+    // SDL ignores frame changes of a fullscreen window; they are made on leaving it.
+    if (fullscreen)
+        return;
+    SDL_SetWindowBordered(window, style != 0 ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowResizable(window, (style & thickFrameStyle) ? SDL_TRUE : SDL_FALSE);
 }
 
 WindowRect SdlDesktop::windowRect(WindowHandle w)
@@ -226,9 +234,11 @@ int32_t SdlDesktop::changeDisplayMode(const DisplayMode* mode, uint32_t)
     if (!window)
         return mode ? cds::badMode : cds::successful;
     if (!mode) {
-        if (fullscreen)
+        if (fullscreen) {
             SDL_SetWindowFullscreen(window, 0);
-        fullscreen = false;
+            fullscreen = false;
+            applyStyle();
+        }
         return cds::successful;
     }
     SDL_DisplayMode sdlMode;

@@ -1,9 +1,10 @@
 // The real show under a real X server (Xvfb, 640x480x24) with keys from xdotool:
 // fullscreen, Alt+Enter, the seek keys, Escape, closing the window, an interrupt.
+#include <gtest/gtest.h>
+// Xlib's macros (None, Bool, Status) must come after the test framework's templates.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
@@ -126,6 +127,9 @@ protected:
         ASSERT_FALSE(server->display.empty()) << "Xvfb did not start";
         x = XOpenDisplay(server->display.c_str());
         ASSERT_NE(x, nullptr);
+        // A window manager would have made this atom; the show's frame hints need it.
+        XInternAtom(x, "_MOTIF_WM_HINTS", False);
+        XSync(x, False);
         show.emplace(dir, server->display);
         window = waitForWindow(60s);
         ASSERT_NE(window, 0u) << "the show's window did not appear";
