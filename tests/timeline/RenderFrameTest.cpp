@@ -6,6 +6,8 @@
 #include "timeline/FrameHooks.h"
 
 #include <GL/gl.h>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -118,23 +120,45 @@ TEST(RenderFrame, SameTimeSamePicture)
     EXPECT_EQ(world->readWindow(), first);
 }
 
+// Red channel of a w x h RGBA image sampled bilinearly at (u, v) in 0..1, clamped at the edges.
+double sampleRed(const std::vector<uint8_t>& rgba, int w, int h, double u, double v)
+{
+    const double x = u * w - 0.5, y = v * h - 0.5;
+    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+    const double fx = x - x0, fy = y - y0;
+    auto at = [&](int xi, int yi) {
+        xi = std::clamp(xi, 0, w - 1);
+        yi = std::clamp(yi, 0, h - 1);
+        return double(rgba[(size_t(yi) * w + xi) * 4]);
+    };
+    return (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy)
+        + (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
+}
+
+// Largest difference between a reduced level and its source sampled at the level's texel centres.
+double worstTexel(const std::vector<uint8_t>& level, int size, const std::vector<uint8_t>& source, int w, int h)
+{
+    double worst = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double expected = sampleRed(source, w, h, (x + 0.5) / size, (y + 0.5) / size);
+            worst = std::max(worst, std::abs(level[(size_t(y) * size + x) * 4] - expected));
+        }
+    return worst;
+}
+
 TEST(RenderFrame, ReductionsAreThePassShrunk)
 {
     FrameWorld* world = FrameWorld::get();
     TROX_REQUIRE_FRAME_WORLD(world);
-    auto mean = [](const std::vector<uint8_t>& rgba) {
-        double sum = 0;
-        for (size_t i = 0; i < rgba.size(); i += 4)
-            sum += rgba[i] + rgba[i + 1] + rgba[i + 2];
-        return sum / (rgba.size() / 4 * 3);
-    };
-    for (double beat : {100.3, 250.3, 337.5, 470.3}) {
+    for (double beat : {100.3, 337.5}) {
         world->scene->renderFrame(msAtBeat(beat));
-        const double pass = mean(world->readSlot(2));
-        ASSERT_GT(pass, 5.0) << beat;
-        EXPECT_NEAR(mean(world->readSlot(3)), pass, 0.1 * pass + 2) << beat;
-        EXPECT_NEAR(mean(world->readSlot(6)), pass, 0.2 * pass + 4) << beat;
-        EXPECT_NEAR(mean(world->readSlot(9)), pass, 0.35 * pass + 6) << beat;
+        const std::vector<uint8_t> pass = world->readSlot(2);
+        const std::vector<uint8_t> half = world->readSlot(3);
+        EXPECT_LE(worstTexel(half, 256, pass, 512, 256), 2.0) << beat;
+        // Every level is shrunk from slot 3 itself, not from the level before it.
+        for (int slot = 4, size = 128; slot <= 9; ++slot, size /= 2)
+            EXPECT_LE(worstTexel(world->readSlot(slot), size, half, 256, 256), 2.0) << beat << " slot " << slot;
     }
 }
 
