@@ -5,6 +5,7 @@
 #include "tests/compose/ComposeTestSupport.h"
 #include "tests/support/HeadlessGl.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -95,4 +96,48 @@ TEST_F(GridTest, WaveShiftsRowsByTheSineOfTheirRowEdge)
     // Row edge m = 1 (8.5 pixels up): s + 0.2 sin(1.7) ~ s + 0.198, the edge moves left to x ~ 193.
     EXPECT_EQ(pixelAt(band, 640, 180, 8)[0], 0);
     EXPECT_EQ(pixelAt(band, 640, 210, 8)[0], 255);
+}
+
+namespace {
+
+// The wave grid sent vertex by vertex, straight from its formulas.
+void immediateWave(float alpha, float waveT, float waveS, float phase, Texture& tex)
+{
+    overlayWave(0.0f, 0.0f, 0.0f, 0.0f, 640, 480, tex); // the same state, nothing visible
+    glColor4f(1.0f, 1.0f, 1.0f, alpha);
+    glBegin(GL_QUADS);
+    for (int m = 32; m >= 1; --m)
+        for (int c = 0; c < 32; ++c) {
+            const int corners[4][2] = {{c, m}, {c + 1, m}, {c + 1, m - 1}, {c, m - 1}};
+            for (const auto& v : corners) {
+                glTexCoord2f(float(v[0] / 32.0 + 0.02 * waveS * std::sin(1.7 * v[1] + phase)),
+                             float(v[1] / 32.0 + 0.02 * waveT * std::sin(1.1 * v[0] + phase)));
+                glVertex2f(float(v[0] * 640 / 32.0), float((32 - v[1]) * 480 / 32.0));
+            }
+        }
+    glEnd();
+}
+
+} // namespace
+
+TEST_F(GridTest, WaveGridIsPixelForPixelTheVertexByVertexGrid)
+{
+    TROX_REQUIRE_GL(gl);
+    auto tex = makeTexture(256, 256, [](int x, int y, uint8_t* p) {
+        p[0] = uint8_t(x * 7 + y);
+        p[1] = uint8_t((x ^ y) * 3);
+        p[2] = uint8_t(y * 5);
+    });
+    struct Case {
+        float alpha, waveT, waveS, phase;
+    };
+    const Case cases[] = {{0.5f, 1.5f, 50.0f, 0.3f}, {1.0f, 80.0f, 0.02f, 1234.5f}, {0.25f, 0.02f, 80.0f, -17.0f}};
+    for (const Case& c : cases) {
+        clearWindow(0.1f, 0.1f, 0.1f);
+        overlayWave(c.alpha, c.waveT, c.waveS, c.phase, 640, 480, *tex);
+        const std::vector<uint8_t> drawn = gl.readPixels(0, 0, 640, 480);
+        clearWindow(0.1f, 0.1f, 0.1f);
+        immediateWave(c.alpha, c.waveT, c.waveS, c.phase, *tex);
+        EXPECT_EQ(drawn, gl.readPixels(0, 0, 640, 480)) << "phase " << c.phase;
+    }
 }
