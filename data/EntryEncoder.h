@@ -15,7 +15,7 @@ class EntryEncoder {
 public:
     // multimedia: -1 chosen per block by size, 0 never, 1..4 always with that many
     // channels. effort: match candidates looked at per position.
-    explicit EntryEncoder(int multimedia = -1, int effort = 96);
+    explicit EntryEncoder(int multimedia = -1, int effort = 64);
 
     // The packed bytes of the next entry. continuing: the decoder keeps its state from
     // the previous entry (a solid entry); otherwise everything starts afresh.

@@ -68,7 +68,8 @@ void LzParser::considerRepeats(Choice& choice, const uint8_t* data, size_t pos, 
     }
 }
 
-void LzParser::considerNew(Choice& choice, const uint8_t* data, size_t pos, size_t end, const SymbolCosts& costs)
+void LzParser::considerNew(Choice& choice, const uint8_t* data, size_t pos, size_t end, const SymbolCosts& costs,
+                           int steps)
 {
     uint32_t reach = uint32_t(std::min<size_t>(pos, maxDistance));
     size_t pair = pos + 2 <= end ? finder.lastPair(data, pos) : SIZE_MAX;
@@ -78,7 +79,7 @@ void LzParser::considerNew(Choice& choice, const uint8_t* data, size_t pos, size
         LzToken t{uint16_t(shortMatch + slot), 0, uint8_t(v - shortBase[slot]), 0};
         consider(choice, 2, uint32_t(pos - pair), costs.main[shortMatch + slot] + shortBits[slot], t, costs);
     }
-    finder.find(data, pos, end, maxMatch, reach, candidates);
+    finder.find(data, pos, end, maxMatch, reach, steps, candidates);
     for (const MatchCandidate& m : candidates) {
         uint32_t floor = 3 + newMatchBonus(m.distance);
         if (m.length < floor)
@@ -93,7 +94,7 @@ void LzParser::considerNew(Choice& choice, const uint8_t* data, size_t pos, size
 }
 
 LzParser::Choice LzParser::best(const uint8_t* data, size_t pos, size_t end, size_t size,
-                                const MatchHistory& history, const SymbolCosts& costs)
+                                const MatchHistory& history, const SymbolCosts& costs, int steps)
 {
     Choice choice;
     finder.insertUpTo(data, pos, size);
@@ -102,7 +103,7 @@ LzParser::Choice LzParser::best(const uint8_t* data, size_t pos, size_t end, siz
         return choice;
     considerRepeats(choice, data, pos, limit, history, costs);
     if (choice.length < 64)
-        considerNew(choice, data, pos, end, costs);
+        considerNew(choice, data, pos, end, costs, steps);
     return choice;
 }
 
@@ -110,18 +111,21 @@ void LzParser::parse(const uint8_t* data, size_t begin, size_t end, size_t size,
                      const SymbolCosts& costs, std::vector<LzToken>& out)
 {
     constexpr uint32_t lazyBelow = 48; // longer matches are taken at once
+    constexpr uint32_t goodLength = 16; // after a match this long, look less hard for a better one
+    const int steps = finder.chainLimit;
     size_t pos = begin;
-    Choice current = best(data, pos, end, size, history, costs);
+    Choice current = best(data, pos, end, size, history, costs, steps);
     while (pos < end) {
         if (current.length == 0) {
             out.push_back({data[pos], 0, 0, 0});
             ++pos;
             if (pos < end)
-                current = best(data, pos, end, size, history, costs);
+                current = best(data, pos, end, size, history, costs, steps);
             continue;
         }
         if (current.length < lazyBelow && pos + 1 < end) {
-            Choice next = best(data, pos + 1, end, size, history, costs);
+            int lazySteps = current.length >= goodLength ? steps / 4 : steps;
+            Choice next = best(data, pos + 1, end, size, history, costs, lazySteps);
             if (next.gain > current.gain + 0.5f) {
                 out.push_back({data[pos], 0, 0, 0});
                 ++pos;
@@ -133,7 +137,7 @@ void LzParser::parse(const uint8_t* data, size_t begin, size_t end, size_t size,
         history.record(current.distance, current.length);
         pos += current.length;
         if (pos < end)
-            current = best(data, pos, end, size, history, costs);
+            current = best(data, pos, end, size, history, costs, steps);
     }
     finder.insertUpTo(data, end, size);
 }

@@ -64,12 +64,13 @@ private:
     };
 
     Choice best(const uint8_t* data, size_t pos, size_t end, size_t size, const MatchHistory& history,
-                const SymbolCosts& costs);
+                const SymbolCosts& costs, int steps);
     void consider(Choice& best, uint32_t length, uint32_t distance, float cost, LzToken token,
                   const SymbolCosts& costs) const;
     void considerRepeats(Choice& choice, const uint8_t* data, size_t pos, uint32_t limit,
                          const MatchHistory& history, const SymbolCosts& costs) const;
-    void considerNew(Choice& choice, const uint8_t* data, size_t pos, size_t end, const SymbolCosts& costs);
+    void considerNew(Choice& choice, const uint8_t* data, size_t pos, size_t end, const SymbolCosts& costs,
+                     int steps);
 
     MatchFinder finder;
     std::vector<MatchCandidate> candidates;

@@ -2,6 +2,7 @@
 // itself once it reaches beyond the window.
 #include "data/MatchFinder.h"
 
+#include <algorithm>
 #include <cstring>
 
 MatchFinder::MatchFinder() : head(size_t(1) << hashBits), chain(size_t(chainMask) + 1), pairs(65536) {}
@@ -49,7 +50,7 @@ uint32_t matchLength(const uint8_t* a, const uint8_t* b, uint32_t limit)
 }
 
 void MatchFinder::find(const uint8_t* data, size_t pos, size_t end, uint32_t maxLength, uint32_t maxDistance,
-                       std::vector<MatchCandidate>& out) const
+                       int steps, std::vector<MatchCandidate>& out) const
 {
     out.clear();
     size_t avail = end - pos;
@@ -58,7 +59,8 @@ void MatchFinder::find(const uint8_t* data, size_t pos, size_t end, uint32_t max
     uint32_t limit = avail < maxLength ? uint32_t(avail) : maxLength;
     uint32_t best = 2;
     uint32_t link = head[hash3(data + pos)];
-    for (int steps = chainLimit; link && steps > 0; --steps) {
+    uint32_t nice = std::min(limit, niceLength);
+    for (; link && steps > 0; --steps) {
         size_t candidate = link - 1;
         if (candidate >= pos || pos - candidate > maxDistance)
             break;
@@ -68,7 +70,7 @@ void MatchFinder::find(const uint8_t* data, size_t pos, size_t end, uint32_t max
             if (n > best) {
                 best = n;
                 out.push_back({n, uint32_t(pos - candidate)});
-                if (n == limit)
+                if (n >= nice)
                     break;
             }
         }

@@ -19,13 +19,15 @@ public:
     // Adds positions below end to the chains; size bytes of data are valid.
     void insertUpTo(const uint8_t* data, size_t end, size_t size);
     // Matches of at least 3 bytes at pos (every earlier position inserted), lengths at
-    // most maxLength and distances at most maxDistance, into out (cleared first).
-    void find(const uint8_t* data, size_t pos, size_t end, uint32_t maxLength, uint32_t maxDistance,
+    // most maxLength and distances at most maxDistance, into out (cleared first). The
+    // search ends after `steps` candidates or at a match of niceLength bytes.
+    void find(const uint8_t* data, size_t pos, size_t end, uint32_t maxLength, uint32_t maxDistance, int steps,
               std::vector<MatchCandidate>& out) const;
     // The nearest earlier position with the same two bytes as pos, or SIZE_MAX.
     size_t lastPair(const uint8_t* data, size_t pos) const;
 
-    int chainLimit = 96; // candidates looked at per position
+    int chainLimit = 64;       // candidates looked at per position
+    uint32_t niceLength = 128; // bytes: a match this long is not bettered
 
 private:
     static constexpr int hashBits = 17;
