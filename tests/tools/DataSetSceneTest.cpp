@@ -31,7 +31,10 @@ TEST(DataSetScene, EverySlotAndEveryMeshLoadsFromTheGeneratedSet)
 #ifndef TROX_HAVE_ARCHIVE_WRITER
     GTEST_SKIP() << "this build has no archive writer";
 #endif
-    HeadlessGl gl(640, 480);
+    // Kept for the whole program: the GL driver's own leaks are only recognised
+    // (and suppressed) while it stays loaded.
+    static HeadlessGl* context = new HeadlessGl(640, 480);
+    HeadlessGl& gl = *context;
     TROX_REQUIRE_GL(gl);
     const std::filesystem::path previous = std::filesystem::current_path();
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("trox-scene-" + std::to_string(getpid()));
