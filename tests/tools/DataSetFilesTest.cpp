@@ -168,8 +168,12 @@ TEST_F(DataSetFiles, TheSoundtrackIsLongStereoAndOnTheShowsBeatGrid)
 TEST_F(DataSetFiles, ASecondRunWritesTheSameBytes)
 {
     const std::filesystem::path again = std::filesystem::temp_directory_path() / ("trox-again-" + std::to_string(getpid()));
+    // A mesh left over in data/ would hide the archive's: the run must clear it.
+    std::filesystem::create_directories(again / "data");
+    std::ofstream(again / "data" / "peto.ob3") << "stale";
     const std::string command = std::string(TROX_BINARY_DIR) + "/tools/trox-tool assets '" + again.string() + "' 2>/dev/null";
     ASSERT_EQ(0, std::system(command.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(again / "data" / "peto.ob3"));
     std::vector<std::string> names = {"blow.job", "data/5.mp3"};
     for (const PictureSpec& p : showPictures())
         names.push_back(std::string("data/") + p.fileName);

@@ -132,10 +132,26 @@ bool writeSoundtrackFile(const std::string& path, std::string* error)
 #endif
 }
 
+// Plain mesh files beside the pictures would shadow the archive's meshes.
+bool removeStaleMeshes(const std::string& dataDir, std::string* error)
+{
+    for (const char* name : {"nokat.ob3", "peto.ob3", "3dgridi.ob3"}) {
+        const std::string path = dataDir + "/" + name;
+        std::error_code code;
+        if (std::filesystem::remove(path, code))
+            std::fprintf(stderr, "trox-tool assets: removed %s, which would hide the archive's mesh\n", path.c_str());
+        if (code) {
+            *error = path + ": " + code.message();
+            return false;
+        }
+    }
+    return true;
+}
+
 bool writeDataSet(const std::string& outDir, std::string* error)
 {
     const std::string dataDir = outDir + "/data";
-    if (!makeDirectory(dataDir, error))
+    if (!makeDirectory(dataDir, error) || !removeStaleMeshes(dataDir, error))
         return false;
     // The music takes longest: it runs beside the pictures and meshes.
     std::string soundError;
