@@ -93,7 +93,7 @@ public:
 
     // Each note with two ping-pong echoes a dotted eighth apart.
     template <size_t count>
-    void melody(const Phrase (&phrase)[count], double start, float gain, float transpose = 0, float tone = 0.6f)
+    void melody(const Phrase (&phrase)[count], double start, float gain, float transpose = 0, float tone = 0.7f)
     {
         for (const Phrase& p : phrase) {
             add(Voice::lead, start + p.at, p.length * 0.9f, p.pitch + transpose, gain, 0, tone);
@@ -150,7 +150,7 @@ void intro(Score& s)
 void grooveBeat(Score& s, int b, bool everyKick, bool snare, bool sixteenths, float hatGain)
 {
     if (everyKick || b % 2 == 0)
-        s.add(Voice::kick, b, 0, 0, 1.0f);
+        s.add(Voice::kick, b, 0, 0, 0.85f);
     if (snare && b % 2 == 1) {
         s.add(Voice::snare, b, 0, 0, 0.5f);
         if (everyKick)
@@ -168,7 +168,7 @@ void firstGroove(Score& s)
     for (int b = 32; b < 160; ++b) {
         if (b >= 156)
             break;
-        grooveBeat(s, b, b >= 128, b >= 48, b >= 96, 0.12f);
+        grooveBeat(s, b, b >= 128, b >= 48, b >= 96, 0.09f);
     }
     s.snareRoll(156, 160, 0.25, 0.2f, 0.55f);
     s.add(Voice::kick, 156, 0, 0, 1.0f);
@@ -182,7 +182,7 @@ void firstGroove(Score& s)
             s.arpBar(c, bar, 0.045f, 0.35f);
     }
     for (int phrase = 96; phrase < 160; phrase += 16)
-        s.phrase(phrase % 32 == 0, phrase, 0.11f);
+        s.phrase(phrase % 32 == 0, phrase, 0.13f);
 }
 
 // The orbit: pads circling, the roll tightening, then the floor drops away.
@@ -210,18 +210,18 @@ void buildUp(Score& s)
 void mainPart(Score& s, int from, int to, bool fullest)
 {
     for (int b = from; b < to; ++b)
-        grooveBeat(s, b, true, true, true, fullest ? 0.13f : 0.12f);
+        grooveBeat(s, b, true, true, true, fullest ? 0.1f : 0.09f);
     for (int bar = from; bar < to; bar += 4) {
         const Chord& c = chordAt(bar);
         s.pads(c, bar, fullest ? 0.075f : 0.07f, false);
-        s.bassBar(c, bar, 0.3f, fullest ? 0.55f : 0.45f, true);
-        s.arpBar(c, bar, 0.04f, 0.5f, fullest ? 24 : 12);
+        s.bassBar(c, bar, 0.26f, fullest ? 0.55f : 0.45f, true);
+        s.arpBar(c, bar, 0.055f, 0.8f, fullest ? 24 : 12);
         if ((bar - from) % 32 == 0 && bar != from)
             s.add(Voice::crash, bar, 0, 0, 0.2f);
     }
     for (int phrase = from; phrase + 16 <= to; phrase += 16) {
         bool first = (phrase - from) % 32 == 0;
-        s.phrase(first, phrase, 0.12f);
+        s.phrase(first, phrase, 0.19f, 0, 0.85f);
         if (fullest && phrase >= from + 32) // the line doubled an octave down
             s.phrase(first, phrase, 0.06f, -12, 0.4f);
     }
@@ -246,7 +246,7 @@ void turn(Score& s)
 void secondPart(Score& s)
 {
     for (int b = 336; b < 396; ++b)
-        grooveBeat(s, b, b >= 380, true, b >= 352, 0.12f);
+        grooveBeat(s, b, b >= 380, true, b >= 352, 0.09f);
     for (int bar = 336; bar < 396; bar += 4) {
         const Chord& c = chordAt(bar);
         s.pads(c, bar, 0.075f, false);
@@ -254,7 +254,7 @@ void secondPart(Score& s)
         s.arpBar(c, bar, 0.04f, 0.45f);
     }
     for (int phrase = 352; phrase + 16 <= 384; phrase += 16)
-        s.melody(melodyC, phrase, 0.12f);
+        s.melody(melodyC, phrase, 0.19f, 0, 0.85f);
     s.add(Voice::riser, 388, 8, 0, 0.2f);
     s.snareRoll(392, 396, 0.25, 0.25f, 0.55f);
 }
@@ -296,13 +296,13 @@ float padBrightness(double beat)
     if (beat < 192)
         return ramp(beat, 160, 190, 0.35, 0.85);
     if (beat < 320)
-        return 0.6f;
+        return 0.7f;
     if (beat < 336)
         return beat < 328 ? ramp(beat, 320, 328, 0.6, 0.1) : ramp(beat, 328, 336, 0.1, 0.65);
     if (beat < 400)
-        return 0.55f;
-    if (beat < 558)
         return 0.65f;
+    if (beat < 558)
+        return 0.75f;
     return ramp(beat, 558, 606, 0.6, 0.12);
 }
 
