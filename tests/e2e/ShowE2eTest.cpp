@@ -79,6 +79,10 @@ public:
                 _exit(126);
             setenv("DISPLAY", display.c_str(), 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
+            // SDL unloads the GL driver and the session-bus library as it quits, so in
+            // a sanitizer build their leftovers cannot be told from the show's; the
+            // show's own code is leak-checked by the unit and GL tests.
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
             unsetenv("SDL_VIDEODRIVER");
             execl(TROX_EXE, TROX_EXE, static_cast<char*>(nullptr));
             _exit(127);
