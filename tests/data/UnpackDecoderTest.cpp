@@ -394,11 +394,20 @@ TEST(UnpackDecoder, DataEndingEarlyFailsInsteadOfRunningOn)
         switches.symbol(269);
         switches.lzTables(kit::flatLzLengths());
     }
+    // Zero bits decode as "repeat the last match", of length 0 at the start: past the
+    // end of the data a decoder that read on would produce nothing, for ever.
+    std::vector<uint8_t> lengths = kit::flatLzLengths();
+    std::fill(lengths.begin() + 256, lengths.begin() + 298, 0);
+    lengths[256] = 1;
+    StreamWriter repeats;
+    repeats.lzTables(lengths);
+    repeats.literal('a');
     struct Case {
         const char* what;
         Bytes packed;
         uint32_t size;
     } cases[] = {
+        {"zero bits repeat nothing", repeats.finish(), 2},
         {"cut in half", Bytes(whole.begin(), whole.begin() + long(whole.size() / 2)), 20000},
         {"cut in the last byte", Bytes(whole.begin(), whole.end() - 1), 20000},
         {"asks for more than it holds", whole, 20001},
