@@ -27,8 +27,13 @@ function(trox_test name)
     TROX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TROX_BINARY_DIR="${PROJECT_BINARY_DIR}"
     TROX_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures")
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENV}"
-               FIXTURES_REQUIRED "${ARG_FIXTURES}")
+  # An empty ENVIRONMENT value would swallow the property name after it.
+  set(properties LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_ENV)
+    list(APPEND properties ENVIRONMENT "${ARG_ENV}")
+  endif()
+  if(ARG_FIXTURES)
+    list(APPEND properties FIXTURES_REQUIRED "${ARG_FIXTURES}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
 endfunction()
