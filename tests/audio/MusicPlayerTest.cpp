@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <unistd.h>
 
@@ -75,6 +76,31 @@ TEST_F(PlayerTest, CallsTheLibraryInTheShowsOrder)
     EXPECT_TRUE(screen.boxes.empty());
     EXPECT_TRUE(screen.quitPosts.empty());
     EXPECT_GE(screen.now, 21u) << "each fade step sleeps 1 ms";
+}
+
+TEST_F(PlayerTest, StreamPositionsRoundDownToAFrameAndStayWithinTheMusic)
+{
+    AudioDriver driver = AudioDriver::named("dummy");
+    std::string mp3 = writeSweepMp3(dir.file("second.mp3"), 1.0); // 44100 frames, 176400 bytes
+    SdlSoundLibrary library;
+    ASSERT_TRUE(library.init(sound::defaultDevice, 44100, 0));
+    StreamHandle stream = library.streamCreateFile(false, mp3.c_str(), 0, 0, sound::exactPositioning);
+    ASSERT_NE(stream, 0u);
+    struct Case {
+        int64_t bytes;
+        bool accepted;
+        int64_t positionAfter;
+    } cases[] = {
+        {529, true, 528},       {882, true, 880},       {-529, false, 880},    {176400, true, 176400},
+        {176404, false, 176400}, {0, true, 0},           {INT64_MIN, false, 0}, {176399, true, 176396},
+        {int64_t(1) << 40, false, 176396},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(library.channelSetPosition(stream, c.bytes), c.accepted) << c.bytes;
+        EXPECT_EQ(library.channelGetPosition(stream), c.positionAfter) << c.bytes;
+    }
+    EXPECT_FALSE(library.channelSetPosition(stream + 1, 0)) << "no such stream";
+    EXPECT_EQ(library.channelGetPosition(stream + 1), -1);
 }
 
 TEST_F(PlayerTest, AnotherLibraryVersionIsReportedAndTheDeviceStillOpens)

@@ -256,7 +256,8 @@ template <class Generator>
 void run(Generator generator, const Note& note, const MixSpan& span)
 {
     const int64_t start = std::llround(soundtrack::beatFrame(note.beat));
-    const int64_t stop = std::min(start + noteFrames(note), span.end);
+    const int64_t last = start + noteFrames(note), stop = std::min(last, span.end);
+    constexpr float fadeFrames = 441; // every tail ends in 10 ms, not a click
     const bool ducked = isDucked(note.voice), gated = isGated(note.voice);
     const float send = reverbSend(note.voice);
     for (int64_t f = std::max<int64_t>(start, 0); f < stop; ++f) {
@@ -265,6 +266,8 @@ void run(Generator generator, const Note& note, const MixSpan& span)
         if (f < span.begin)
             continue;
         float gain = note.gain * (ducked ? span.duck[f] : 1.0f) * (gated ? span.gate[f] : 1.0f);
+        if (last - f < int64_t(fadeFrames))
+            gain *= float(last - f) / fadeFrames;
         span.left[f - span.begin] += l * gain;
         span.right[f - span.begin] += r * gain;
         if (send > 0) {
