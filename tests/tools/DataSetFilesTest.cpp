@@ -160,8 +160,9 @@ TEST_F(DataSetFiles, TheSoundtrackIsLongStereoAndOnTheShowsBeatGrid)
     const long onGrid = near(0);
     EXPECT_GE(onGrid, long(offsets.size() * 3 / 10)) << "too few beats start on the grid";
     for (double centre = -0.076; centre <= 0.077; centre += 0.016) {
-        if (std::fabs(centre) > 0.01)
+        if (std::fabs(centre) > 0.01) {
             EXPECT_GT(onGrid, near(centre)) << "onsets gather " << centre * 1000 << " ms off the beat grid";
+        }
     }
 }
 

@@ -120,10 +120,12 @@ bool soundtrackAvailable()
 bool writeSoundtrackFile(const std::string& path, std::string* error)
 {
 #ifdef TROX_HAVE_SOUNDTRACK
+    // The synthesizer reports through a plain function, so the last tenth shown lives here.
+    static std::atomic<int> shownTenth;
+    shownTenth = -1;
     return writeSoundtrack(path, error, [](double fraction) {
-        static std::atomic<int> shown{-1};
         const int tenth = int(fraction * 10);
-        if (tenth > shown.exchange(tenth))
+        if (tenth > shownTenth.exchange(tenth))
             std::fprintf(stderr, "trox-tool assets: soundtrack %d%%\n", tenth * 10);
     });
 #else

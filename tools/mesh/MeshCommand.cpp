@@ -18,6 +18,10 @@ const char usageText[] =
     "        and writes the 16-bit mesh format. By default the mesh is scaled so its\n"
     "        largest coordinate becomes 32767; --fit SIZE makes it SIZE instead, and\n"
     "        --scale FACTOR multiplies every coordinate by FACTOR and fits nothing.\n"
+    "        The show draws meshes at their own size: the default bar mesh\n"
+    "        (nokat.ob3) reaches about 34 units from the origin, so --fit 34 suits\n"
+    "        a replacement; the centrepiece (peto.ob3) spans about 40 units around\n"
+    "        (22, -27, 0), the point its scene turns it about.\n"
     "info    prints the counts, the bounds and the texture range of a mesh file.\n";
 
 int fail(const std::string& message)
