@@ -190,6 +190,13 @@ void SdlDesktop::placeWindow(WindowHandle w, bool topmost, int32_t x, int32_t y,
     }
     if (flags & swp::showWindow)
         SDL_ShowWindow(window);
+    // As a native placement would: the window hears its drawable size, and the
+    // pointer now over it takes the cursor of the new mode.
+    int drawableWidth, drawableHeight;
+    SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+    queueForWindow(msg::size, 0,
+                   intptr_t((uint32_t(drawableHeight) & 0xFFFF) << 16 | (uint32_t(drawableWidth) & 0xFFFF)));
+    queueForWindow(msg::setCursor, 0, 0);
 }
 
 void SdlDesktop::showWindow(WindowHandle w)
