@@ -170,13 +170,13 @@ struct Hit {
     }
 };
 
-struct Bass {
+struct BassLine {
     Saw saw1, saw2;
     Sine sub;
     Svf lp;
     float hz, held, base;
     int counter = 0;
-    explicit Bass(const Note& n) : hz(midiHz(n.pitch)), held(heldSeconds(n)), base(120.0f + 1400.0f * n.tone) {}
+    explicit BassLine(const Note& n) : hz(midiHz(n.pitch)), held(heldSeconds(n)), base(120.0f + 1400.0f * n.tone) {}
     void next(float t, float& l, float& r)
     {
         if (counter++ % 16 == 0)
@@ -320,7 +320,7 @@ void renderNote(const Note& n, const MixSpan& span)
     case Voice::riser: return run(Riser(n), n, span);
     case Voice::downer: return run(Downer(n), n, span);
     case Voice::hit: return run(Hit(n), n, span);
-    case Voice::bass: return run(Bass(n), n, span);
+    case Voice::bass: return run(BassLine(n), n, span);
     case Voice::pad: return run(Pad(n), n, span);
     case Voice::lead: return run(Lead(n), n, span);
     case Voice::pluck: return run(Pluck(n), n, span);
