@@ -209,8 +209,11 @@ void buildUp(Score& s)
 
 void mainPart(Score& s, int from, int to, bool fullest)
 {
-    for (int b = from; b < to; ++b)
+    for (int b = from; b < to; ++b) {
         grooveBeat(s, b, true, true, true, fullest ? 0.1f : 0.09f);
+        if ((b - from) % 32 == 31) // a fill into every second phrase
+            s.snareRoll(b + 0.25, b + 1, 0.25, 0.25f, 0.45f);
+    }
     for (int bar = from; bar < to; bar += 4) {
         const Chord& c = chordAt(bar);
         s.pads(c, bar, fullest ? 0.075f : 0.07f, false);
