@@ -121,7 +121,7 @@ protected:
 
 TEST_F(DataSetFiles, EveryFileIsInPlaceAndTheMeshesOnlyInTheArchive)
 {
-    for (const PictureSpec& p : showPictures())
+    for (const ShowPicture& p : showPictures())
         EXPECT_TRUE(std::filesystem::is_regular_file(showDir / "data" / p.fileName)) << p.fileName;
     EXPECT_TRUE(std::filesystem::is_regular_file(showDir / "data" / "5.mp3"));
     for (const auto& entry : std::filesystem::directory_iterator(showDir / "data"))
@@ -176,7 +176,7 @@ TEST_F(DataSetFiles, ASecondRunWritesTheSameBytes)
     ASSERT_EQ(0, std::system(command.c_str()));
     EXPECT_FALSE(std::filesystem::exists(again / "data" / "peto.ob3"));
     std::vector<std::string> names = {"blow.job", "data/5.mp3"};
-    for (const PictureSpec& p : showPictures())
+    for (const ShowPicture& p : showPictures())
         names.push_back(std::string("data/") + p.fileName);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);

@@ -55,7 +55,7 @@ TEST(DataSetScene, EverySlotAndEveryMeshLoadsFromTheGeneratedSet)
     {
         DemoScene scene(&window);
         EXPECT_TRUE(reports.boxes.empty()) << reports.boxes.front().text;
-        for (const PictureSpec& p : showPictures()) {
+        for (const ShowPicture& p : showPictures()) {
             SCOPED_TRACE(p.fileName);
             ASSERT_NE(nullptr, scene.textures[p.slot]);
             EXPECT_EQ(p.width, scene.textures[p.slot]->width);

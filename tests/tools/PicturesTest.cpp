@@ -77,9 +77,9 @@ double seamRatio(const Image& image)
     return seam / (inside / (image.width - 1));
 }
 
-const PictureSpec& picture(const char* name)
+const ShowPicture& picture(const char* name)
 {
-    for (const PictureSpec& p : showPictures())
+    for (const ShowPicture& p : showPictures())
         if (std::string(p.fileName) == name)
             return p;
     throw std::runtime_error(name);
@@ -87,7 +87,7 @@ const PictureSpec& picture(const char* name)
 
 Image make(const char* name)
 {
-    const PictureSpec& p = picture(name);
+    const ShowPicture& p = picture(name);
     return p.make(p.width, p.height);
 }
 
@@ -102,7 +102,7 @@ TEST(ShowPictures, TheSlotTableGetsEveryPictureAsAPowerOfTwoJpeg)
         {22, "riptring2.jpg"},
     };
     std::map<int, std::string> made;
-    for (const PictureSpec& p : showPictures()) {
+    for (const ShowPicture& p : showPictures()) {
         SCOPED_TRACE(p.fileName);
         made[p.slot] = p.fileName;
         EXPECT_TRUE(powerOfTwo(p.width) && powerOfTwo(p.height));

@@ -44,21 +44,22 @@ bool makeDirectory(const std::string& path, std::string* error)
 
 bool writePictures(const std::string& dataDir, std::string* error)
 {
-    const std::vector<PictureSpec>& pictures = showPictures();
+    const std::vector<ShowPicture>& pictures = showPictures();
     std::mutex lock;
     std::string firstError;
     int done = 0;
     // Each picture also spreads its rows over the cores; the pictures themselves
     // run a few at a time so small ones fill the gaps of large ones.
     parallelFor(int(pictures.size()), [&](int i) {
-        const PictureSpec& spec = pictures[i];
+        const ShowPicture& picture = pictures[i];
         std::string failure;
-        const bool ok = writeJpeg(dataDir + "/" + spec.fileName, spec.make(spec.width, spec.height), jpegQuality, &failure);
+        const bool ok = writeJpeg(dataDir + "/" + picture.fileName, picture.make(picture.width, picture.height),
+                                  jpegQuality, &failure);
         std::lock_guard<std::mutex> hold(lock);
         if (!ok && firstError.empty())
             firstError = failure;
-        std::fprintf(stderr, "trox-tool assets: picture %2d/%zu %s (%dx%d)\n", ++done, pictures.size(), spec.fileName,
-                     spec.width, spec.height);
+        std::fprintf(stderr, "trox-tool assets: picture %2d/%zu %s (%dx%d)\n", ++done, pictures.size(), picture.fileName,
+                     picture.width, picture.height);
     });
     if (!firstError.empty()) {
         *error = firstError;

@@ -1,9 +1,9 @@
 // The slot table's pictures and the sizes chosen for their roles.
 #include "tools/assets/Pictures.h"
 
-const std::vector<PictureSpec>& showPictures()
+const std::vector<ShowPicture>& showPictures()
 {
-    static const std::vector<PictureSpec> pictures = {
+    static const std::vector<ShowPicture> pictures = {
         {"atoltest.jpg", 0, 256, 256, makeChromeEnvironment},
         {"metalli3dark2.jpg", 1, 256, 256, makeDarkMetal},
         {"atoltest_small.jpg", 11, 256, 256, makeRingGlow},

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-struct PictureSpec {
+struct ShowPicture {
     const char* fileName; // inside data/
     int slot;             // the scene's texture slot
     int width, height;    // pixels, powers of two
     Image (*make)(int width, int height);
 };
 
-const std::vector<PictureSpec>& showPictures();
+const std::vector<ShowPicture>& showPictures();
 
 // The makers, grouped by kind in their own files.
 Image makeChromeEnvironment(int width, int height);
