@@ -254,7 +254,7 @@ protected:
     void press(const std::string& key, int times = 1)
     {
         for (int i = 0; i < times; ++i) {
-            xdotool("keydown " + key + " sleep 0.25 keyup " + key + " sleep 0.1");
+            xdotool("keydown " + key + " sleep 0.3 keyup " + key + " sleep 0.15");
         }
     }
 
@@ -301,8 +301,9 @@ TEST_F(ShowE2e, FullscreenAltEnterAndSeeksToTheEnd)
     EXPECT_EQ(again.width, 640);
     EXPECT_EQ(again.height, 480);
 
-    // 202.3 s of show: ten steps back and 38 forward leave it well short of its end...
-    press("KP_Subtract", 10);
+    // 202.3 s of show: 38 steps forward alone reach its end, but after 15 steps back
+    // they leave it more than a minute short...
+    press("KP_Subtract", 15);
     press("KP_Add", 38);
     std::this_thread::sleep_for(5s);
     ASSERT_TRUE(show->running()) << "the steps back were not taken";
