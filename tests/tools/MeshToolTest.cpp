@@ -123,6 +123,9 @@ TEST(ObjImport, CutsPolygonsIntoFansAndResolvesEveryIndexForm)
     EXPECT_DOUBLE_EQ(1, mesh.triangles[0][2].t);
     EXPECT_DOUBLE_EQ(0, mesh.triangles[1][2].s) << "a corner without vt gets 0, 0";
     EXPECT_DOUBLE_EQ(1, mesh.triangles[2][1].s) << "vt -1 is the latest one";
+
+    ASSERT_TRUE(parseObj("v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1 2 3\r\n", &mesh, &error)) << error;
+    EXPECT_EQ(1u, mesh.triangles.size()) << "Windows line ends";
 }
 
 TEST(ObjImport, NamesTheLineOfMalformedInput)

@@ -70,6 +70,8 @@ bool parseObj(const std::string& text, FloatMesh* mesh, std::string* error)
     std::istringstream lines(text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back(); // files written on Windows
         std::istringstream in(line);
         std::string keyword;
         if (!(in >> keyword) || keyword[0] == '#')
