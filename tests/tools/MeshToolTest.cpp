@@ -1,6 +1,7 @@
 // The mesh format's byte layout, its checks, and OBJ import through the command.
 #include "tools/Commands.h"
 #include "tools/mesh/FloatMesh.h"
+#include "tools/mesh/MeshInfo.h"
 #include "tools/mesh/ObjImport.h"
 #include "tools/mesh/Ob3.h"
 
@@ -195,6 +196,10 @@ TEST_F(MeshCommandTest, ImportsACubeIntoAClosedMeshFittedToTheRange)
         EXPECT_EQ(1u, edges.count({e.second, e.first})) << e.first << "-" << e.second;
     EXPECT_EQ(256, mesh.faces[0].texCoords[1]) << "vt 0 0 becomes t value 256";
     EXPECT_EQ(256, mesh.faces[0].texCoords[2]) << "vt 1 0 becomes s value 256";
+
+    EXPECT_EQ("vertices 8\nfaces 12\nbytes 292\nbounds x -32767..32767 y -32767..32767 z -32767..32767\n"
+              "texture s 0..1 t 0..1\n",
+              describeMesh(mesh));
 
     ASSERT_EQ(0, run({"import", "--scale", "100", obj, out}));
     ASSERT_TRUE(readOb3File(out, &mesh, &error)) << error;
