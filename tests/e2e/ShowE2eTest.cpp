@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <chrono>
 #include <csignal>
@@ -244,6 +245,21 @@ protected:
         return result;
     }
 
+    // Whether the pointer over the window shows anything, after a move that makes
+    // the window choose its cursor.
+    bool pointerVisible()
+    {
+        xdotool("mousemove 300 200 sleep 0.2 mousemove 320 240 sleep 0.5");
+        XFixesCursorImage* image = XFixesGetCursorImage(x);
+        if (!image)
+            return true;
+        bool visible = false;
+        for (int i = 0; i < image->width * image->height && !visible; ++i)
+            visible = (image->pixels[i] >> 24) != 0;
+        XFree(image);
+        return visible;
+    }
+
     void xdotool(const std::string& arguments)
     {
         std::string command = "DISPLAY=" + server->display + " xdotool " + arguments + " >/dev/null 2>&1";
@@ -289,10 +305,12 @@ TEST_F(ShowE2e, FullscreenAltEnterAndSeeksToTheEnd)
     EXPECT_EQ(full.width, 640);
     EXPECT_EQ(full.height, 480);
     EXPECT_FALSE(decorated()) << "fullscreen has no frame";
+    EXPECT_FALSE(pointerVisible()) << "no pointer over the fullscreen window";
 
     xdotool("key alt+Return");
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(decorated()) << "Alt+Enter gives a window";
+    EXPECT_TRUE(pointerVisible()) << "the arrow over a window";
     ASSERT_TRUE(show->running());
     xdotool("key alt+Return");
     std::this_thread::sleep_for(1s);
