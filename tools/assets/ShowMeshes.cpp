@@ -62,8 +62,8 @@ FloatMesh makeCrystalMesh()
 FloatMesh makeKnotMesh()
 {
     FloatMesh m;
-    const int along = 150, around = 12, p = 2, q = 3;
-    const double scale = 10.5;
+    const int along = 130, around = 11, p = 2, q = 3;
+    const double scale = 10.5, grow = 1.08; // the knot curve; the whole form
     // The spinning-mesh scene turns the file's frame half a turn about a tilted
     // axis and spins it about a point 35 units below the view axis; centred here,
     // the knot turns about its own middle near the centre of the frame.
@@ -77,13 +77,14 @@ FloatMesh makeKnotMesh()
         const Vec3 c = curve(a), tangent = normalise(curve(a + 1e-4) - curve(a - 1e-4));
         const Vec3 side = normalise(cross(tangent, c * (1 / scale) + Vec3{0, 0, 0.7}));
         const Vec3 normal = normalise(cross(side, tangent));
-        // A tube that swells three times along its length and carries five ribs.
-        const double swell = 4.6 + 1.8 * std::cos(3 * a * 3 + 0.5) + 0.6 * std::cos(a * 29);
+        // A tube that swells nine times along its length and carries five ribs;
+        // never thin, or its 16-bit corners would bend the normals visibly.
+        const double swell = 5.6 + 1.3 * std::cos(9 * a + 0.5) + 0.4 * std::cos(a * 29);
         for (int k = 0; k < around; ++k) {
             const double b = tau * k / around + a * 4;
             const double radius = swell * (1 + 0.14 * std::cos(5 * b - a * 12));
             const Vec3 offset = normal * (radius * std::cos(b)) + side * (radius * std::sin(b));
-            m.addVertex(c + offset + centre);
+            m.addVertex((c + offset) * grow + centre);
         }
     }
     for (int i = 0; i < along; ++i) {
