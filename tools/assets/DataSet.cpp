@@ -12,6 +12,7 @@
 #include "tools/soundtrack/Soundtrack.h"
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -48,8 +49,8 @@ bool writePictures(const std::string& dataDir, std::string* error)
     std::mutex lock;
     std::string firstError;
     int done = 0;
-    // Each picture also spreads its rows over the cores; the pictures themselves
-    // run a few at a time so small ones fill the gaps of large ones.
+    // The pictures run side by side and each spreads its rows over the cores, so
+    // the small ones fill the gaps the large ones leave.
     parallelFor(int(pictures.size()), [&](int i) {
         const ShowPicture& picture = pictures[i];
         std::string failure;
