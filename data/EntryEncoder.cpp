@@ -38,10 +38,10 @@ void countToken(const LzToken& t, std::vector<uint32_t>& counts)
 // What the decoder may read after an entry's last byte, so it does not take the
 // padding for a table switch: the cheapest literal, else any other used symbol
 // (literals first, as some decoders read a match's extra fields too).
-int harmlessSymbol(const HuffmanCode& code, int avoid)
+int harmlessSymbol(const HuffmanCode& code, int symbols, int avoid)
 {
     int best = -1;
-    for (int i = 0; i < int(code.lengths.size()); ++i) {
+    for (int i = 0; i < symbols; ++i) {
         if (i == avoid || !code.lengths[i])
             continue;
         bool literal = i < literalSymbols, bestLiteral = best >= 0 && best < literalSymbols;
@@ -286,7 +286,8 @@ void EntryEncoder::writeTrailer(BitWriter& out) const
     if (mode < 0)
         return;
     const HuffmanCode& code = mode == 0 ? lzCode : audioCodes[audio.current];
-    int symbol = harmlessSymbol(code, mode == 0 ? tableSwitch : audioSwitch);
+    int symbol = mode == 0 ? harmlessSymbol(code, mainSymbols, tableSwitch)
+                           : harmlessSymbol(code, audioTableSize, audioSwitch);
     if (symbol >= 0)
         out.put(code.codes[symbol], code.lengths[symbol]);
 }

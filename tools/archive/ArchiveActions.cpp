@@ -6,6 +6,7 @@
 #include "data/ArchiveReader.h"
 #include "tools/archive/ArchiveListing.h"
 #include "tools/archive/EntryPaths.h"
+#include "tools/archive/EntryStream.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t progressFrom = 4 << 20; // bytes: smaller jobs finish before progress would help
+constexpr size_t progressEntries = 20;   // entries read one call each: more show progress
 
 void fail(const std::string& message)
 {
@@ -100,7 +102,23 @@ bool gatherInputs(const std::vector<std::string>& paths, std::vector<ArchiveInpu
 
 void showProgress(double fraction)
 {
-    std::fprintf(stderr, "\rtrox-tool archive: %3d%%", int(fraction * 100));
+    static int shown = -1; // percent last printed
+    int percent = int(fraction * 100);
+    if (percent == shown)
+        return;
+    shown = percent;
+    std::fprintf(stderr, "\rtrox-tool archive: %3d%%", percent);
+    std::fflush(stderr);
+}
+
+// Entries done so far, shown when the percentage moves.
+void entryProgress(const char* verb, size_t done, size_t count)
+{
+    if (count <= progressEntries || (done * 100 / count == (done - 1) * 100 / count && done != count))
+        return;
+    std::fprintf(stderr, "\rtrox-tool archive: %s %zu of %zu", verb, done, count);
+    if (done == count)
+        std::fputc('\n', stderr);
     std::fflush(stderr);
 }
 
@@ -139,7 +157,7 @@ bool loadListing(const std::string& archive, ArchiveListing& listing)
     return false;
 }
 
-bool writeFile(const fs::path& path, const EntryData& data)
+bool writeFile(const fs::path& path, const std::vector<uint8_t>& data)
 {
     std::error_code ec;
     if (path.has_parent_path())
@@ -147,7 +165,7 @@ bool writeFile(const fs::path& path, const EntryData& data)
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return false;
-    bool ok = data.size == 0 || std::fwrite(data.bytes, 1, size_t(data.size), f) == size_t(data.size);
+    bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
     return std::fclose(f) == 0 && ok;
 }
 
@@ -204,21 +222,23 @@ int testEntries(const std::string& archive, const char* passphrase)
     ArchiveListing listing;
     if (!loadListing(archive, listing))
         return 1;
-    int failed = 0;
-    for (size_t i = 0; i < listing.entries.size(); ++i) {
-        const ListedEntry& e = listing.entries[i];
-        EntryData data;
-        bool ok = readEntry(archive, e.name, passphrase, data);
-        std::printf("%-6s %s\n", ok ? "OK" : "FAILED", e.name.c_str());
-        failed += !ok;
-        if (listing.entries.size() > 20)
-            std::fprintf(stderr, "\rtrox-tool archive: tested %zu of %zu", i + 1, listing.entries.size());
+    size_t failed = 0, done = 0;
+    const size_t count = listing.entries.size();
+    std::string error;
+    bool read = visitEntries(
+        archive, listing, passphrase, [](const ListedEntry&) { return true; },
+        [&](const ListedEntry& e, const std::vector<uint8_t>&, bool ok) {
+            std::printf("%-6s %s\n", ok ? "OK" : "FAILED", e.name.c_str());
+            failed += !ok;
+            entryProgress("tested", ++done, count);
+        },
+        &error);
+    if (!read) {
+        fail(error);
+        return 1;
     }
-    if (listing.entries.size() > 20)
-        std::fputc('\n', stderr);
     if (failed) {
-        fail(std::to_string(failed) + " of " + std::to_string(listing.entries.size()) +
-             " entries failed (damaged data or wrong passphrase)");
+        fail(std::to_string(failed) + " of " + std::to_string(count) + " entries failed (damaged data or wrong passphrase)");
         return 1;
     }
     return 0;
@@ -232,26 +252,38 @@ int extractEntries(const std::string& archive, const std::vector<std::string>& w
         return 1;
     int status = 0;
     std::vector<bool> used(wanted.size(), false);
-    for (const ListedEntry& e : listing.entries) {
+    size_t done = 0;
+    const size_t count = listing.entries.size();
+    auto chosen = [&](const ListedEntry& e) {
         if (!selected(e, wanted, used))
-            continue;
+            return false;
         std::string why;
-        std::string relative = safeRelativePath(e.name, &why);
-        if (relative.empty()) {
+        if (safeRelativePath(e.name, &why).empty()) {
             fail("refusing entry '" + e.name + "': " + why + ", it would land outside " + directory);
             status = 1;
-            continue;
+            return false;
         }
-        EntryData data;
-        if (!readEntry(archive, e.name, passphrase, data)) {
+        return true;
+    };
+    auto deliver = [&](const ListedEntry& e, const std::vector<uint8_t>& bytes, bool ok) {
+        entryProgress("extracted", ++done, count);
+        std::string why;
+        fs::path target = fs::path(directory) / safeRelativePath(e.name, &why);
+        if (!ok) {
             fail("cannot extract '" + e.name + "': damaged data or wrong passphrase");
             status = 1;
-            continue;
-        }
-        if (!writeFile(fs::path(directory) / relative, data)) {
-            fail("cannot write " + (fs::path(directory) / relative).string());
+        } else if (!writeFile(target, bytes)) {
+            fail("cannot write " + target.string());
             status = 1;
         }
+    };
+    std::string error;
+    bool read = visitEntries(archive, listing, passphrase, chosen, deliver, &error);
+    if (done && done < count && count > progressEntries)
+        std::fputc('\n', stderr);
+    if (!read) {
+        fail(error);
+        return 1;
     }
     for (size_t i = 0; i < wanted.size(); ++i)
         if (!used[i]) {

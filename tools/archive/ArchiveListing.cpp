@@ -52,6 +52,7 @@ bool readBlock(std::FILE* file, ListedEntry& entry, uint8_t& type, long& next, s
     entry.flags = h.flags;
     entry.version = h.versionNeeded;
     entry.method = h.method;
+    entry.dataOffset = start + h.headerSize;
     return true;
 }
 

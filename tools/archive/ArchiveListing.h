@@ -15,6 +15,7 @@ struct ListedEntry {
     uint16_t flags = 0;
     uint8_t version = 0;
     uint8_t method = 0;
+    long dataOffset = 0; // where the packed data begins in the archive
 };
 
 struct ArchiveListing {
