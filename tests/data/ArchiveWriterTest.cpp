@@ -128,6 +128,13 @@ const Case cases[] = {
      }},
     {"manyEntriesSolid", options(true, false, -1, ""), many},
     {"manyEntries", options(false, false, -1, ""), many},
+    // A copy whose last coding block is a few matches with tables of their own,
+    // padded by the cipher: what follows its last symbol must not read as a switch.
+    {"encryptedSolidCopy", options(true, false, -1, "lemonkit"),
+     [] {
+         Bytes noise = corpus::noise(262491, 4);
+         return std::vector<ArchiveInput>{{"a.gz", noise}, {"b.gz", noise}, {"c.txt", corpus::text(1301, 2)}};
+     }},
 };
 
 void PrintTo(const Case& c, std::ostream* os)
