@@ -90,6 +90,7 @@ std::vector<uint8_t> EntryEncoder::encode(const uint8_t* data, size_t size, bool
     if (!continuing || mode < 0)
         restart();
     atEntryStart = !continuing || mode < 0;
+    trimHistory();
     size_t begin = window.size();
     window.insert(window.end(), data, data + size);
     BitWriter out;
@@ -110,6 +111,18 @@ std::vector<uint8_t> EntryEncoder::encode(const uint8_t* data, size_t size, bool
     for (int i = 0; i < tailBytes; ++i)
         out.put(0, 8);
     return std::move(out.bytes);
+}
+
+// A solid run keeps only the last window's worth of history (and a little more, so
+// trims are rare), whatever the archive's size.
+void EntryEncoder::trimHistory()
+{
+    constexpr size_t keepAtMost = 4u << 20; // bytes
+    if (window.size() < keepAtMost)
+        return;
+    size_t shift = (window.size() - windowSize) / windowSize * windowSize;
+    window.erase(window.begin(), window.begin() + std::ptrdiff_t(shift));
+    parser.rebase(shift);
 }
 
 void EntryEncoder::encodeBlock(size_t begin, size_t end, BitWriter& out)

@@ -47,6 +47,7 @@ private:
     };
 
     void restart();
+    void trimHistory();
     void encodeBlock(size_t begin, size_t end, BitWriter& out);
     void tryLz(size_t begin, size_t end, LzTrial& trial);
     void tryAudio(size_t begin, size_t end, int channels, AudioTrial& trial) const;

@@ -49,6 +49,8 @@ public:
     void setEffort(int chainLimit) { finder.chainLimit = chainLimit; }
     // Enters positions below end into the match finder without parsing them.
     void skipTo(const uint8_t* data, size_t end, size_t size) { finder.insertUpTo(data, end, size); }
+    // Drops the first shift bytes of the data from the finder (see MatchFinder::rebase).
+    void rebase(size_t shift) { finder.rebase(shift); }
 
     // Tokens for data[begin, end); data[0, begin) is history the decoder's window
     // already holds. size bytes of data are valid. history moves on with the tokens.

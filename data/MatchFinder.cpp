@@ -81,6 +81,15 @@ void MatchFinder::find(const uint8_t* data, size_t pos, size_t end, uint32_t max
     }
 }
 
+void MatchFinder::rebase(size_t shift)
+{
+    auto down = [shift](uint32_t& link) { link = link > shift ? uint32_t(link - shift) : 0; };
+    std::for_each(head.begin(), head.end(), down);
+    std::for_each(chain.begin(), chain.end(), down);
+    std::for_each(pairs.begin(), pairs.end(), down);
+    inserted = inserted > shift ? inserted - shift : 0;
+}
+
 size_t MatchFinder::lastPair(const uint8_t* data, size_t pos) const
 {
     uint32_t p = pairs[uint32_t(data[pos]) << 8 | data[pos + 1]];

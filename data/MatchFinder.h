@@ -23,6 +23,9 @@ public:
     // search ends after `steps` candidates or at a match of niceLength bytes.
     void find(const uint8_t* data, size_t pos, size_t end, uint32_t maxLength, uint32_t maxDistance, int steps,
               std::vector<MatchCandidate>& out) const;
+    // Moves every position down by shift bytes (a multiple of the window size, so
+    // each keeps its chain slot), forgetting those that fall below zero.
+    void rebase(size_t shift);
     // The nearest earlier position with the same two bytes as pos, or SIZE_MAX.
     size_t lastPair(const uint8_t* data, size_t pos) const;
 

@@ -124,7 +124,9 @@ const Case cases[] = {
          return std::vector<ArchiveInput>{{"a.bin", corpus::records(900000, 13)},
                                           {"b.bin", corpus::records(900000, 13)},
                                           {"c.pcm", corpus::audio16(400000, 4, 1)},
-                                          {"d.bin", corpus::records(700000, 13)}};
+                                          {"d.bin", corpus::records(700000, 13)},
+                                          {"e.bin", corpus::records(1500000, 13)},
+                                          {"f.bin", corpus::records(800000, 13)}};
      }},
     {"manyEntriesSolid", options(true, false, -1, ""), many},
     {"manyEntries", options(false, false, -1, ""), many},
