@@ -1,5 +1,5 @@
-// Creating, listing, testing and extracting, over the writer, the block walker
-// and the show's own entry reader.
+// Creating, listing, testing and extracting, over the writer, the block walker,
+// the one-pass entry stream and, for cat, the show's own entry reader.
 #include "tools/archive/ArchiveActions.h"
 
 #include "data/ArchiveNames.h"
