@@ -197,6 +197,35 @@ TEST(ArchiveTool, ExtractionRefusesNamesOutsideTheDirectory)
     EXPECT_EQ(files, 1u);
 }
 
+TEST(ArchiveTool, DamagedSizesFailTheEntryNotTheTool)
+{
+    TempDir dir;
+    std::vector<ArchiveInput> entries{{"a.txt", pattern(3000, 5)}, {"b.txt", pattern(3000, 6)}};
+    std::string error;
+    ASSERT_TRUE(writeArchive((dir.path / "d.job").string(), entries, {}, &error)) << error;
+    Bytes archive = readFile(dir.path / "d.job");
+    const size_t first = 7 + 13; // the first file block
+    struct Damage {
+        size_t offset; // into the first file block
+        Bytes bytes;
+    };
+    const Damage damages[] = {
+        {7, {0xF0, 0xFF, 0xFF, 0x7F}},  // packed size far beyond the file
+        {11, {0xFF, 0xFF, 0xFF, 0xFF}}, // unpacked size of 4 GiB
+        {24, {99}},                     // unknown version
+    };
+    for (const Damage& d : damages) {
+        Bytes damaged = archive;
+        std::copy(d.bytes.begin(), d.bytes.end(), damaged.begin() + std::ptrdiff_t(first + d.offset));
+        writeFile(dir.path / "damaged.job", damaged);
+        for (const char* command : {"t damaged.job", "x damaged.job -o out"}) {
+            ToolRun r = tool(dir, command);
+            EXPECT_EQ(r.status, 1) << command << " at " << d.offset;
+            EXPECT_NE(r.err.find("trox-tool archive:"), std::string::npos) << r.err;
+        }
+    }
+}
+
 TEST(ArchiveTool, CatGivesEveryDecodableFixtureEntry)
 {
     fs::path fixtures = fs::path(TROX_FIXTURES_DIR) / "rar20";

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -59,10 +60,16 @@ bool readStored(EntryInput& input, const ListedEntry& e, std::vector<uint8_t>& b
     return true;
 }
 
-bool readEntry(std::FILE* file, UnpackDecoder& decoder, const ListedEntry& e, const char* passphrase,
+bool readEntry(std::FILE* file, long fileSize, UnpackDecoder& decoder, const ListedEntry& e, const char* passphrase,
                std::vector<uint8_t>& bytes)
 {
     if (e.version < archive::firstVersion || e.version > archive::lastVersion)
+        return false;
+    // Sizes come from the archive: packed data must lie inside the file, and an
+    // entry must fit the reader's limit, before anything is allocated for it.
+    if (e.dataOffset + long(e.packedSize) > fileSize || e.unpackedSize > 0x7FFFFFFFu)
+        return false;
+    if (e.method == archive::methodStored && e.packedSize < e.unpackedSize)
         return false;
     if (std::fseek(file, e.dataOffset, SEEK_SET) != 0)
         return false;
@@ -86,12 +93,19 @@ bool visitEntries(const std::string& path, const ArchiveListing& listing, const 
         *error = file ? "out of memory" : "cannot open " + path;
         return false;
     }
+    std::fseek(file.get(), 0, SEEK_END);
+    long fileSize = std::ftell(file.get());
     for (const ListedEntry& e : listing.entries) {
         bool needed = wanted(e);
         if (!needed && !listing.solid)
             continue;
         std::vector<uint8_t> bytes;
-        bool ok = readEntry(file.get(), *decoder, e, passphrase, bytes);
+        bool ok = false;
+        try {
+            ok = readEntry(file.get(), fileSize, *decoder, e, passphrase, bytes);
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
         if (needed)
             visit(e, bytes, ok);
     }
