@@ -128,6 +128,13 @@ const Case cases[] = {
                                           {"e.bin", corpus::records(1500000, 13)},
                                           {"f.bin", corpus::records(800000, 13)}};
      }},
+    {"modesSwitchInsideAnEntry", options(false, false, -1, ""),
+     [] {
+         Bytes mixed = corpus::text(300000, 6);
+         for (const Bytes& part : {corpus::audio16(400000, 2, 6), corpus::records(300000, 6), corpus::audio16(300000, 3, 7)})
+             mixed.insert(mixed.end(), part.begin(), part.end());
+         return std::vector<ArchiveInput>{{"mixed.bin", mixed}};
+     }},
     {"manyEntriesSolid", options(true, false, -1, ""), many},
     {"manyEntries", options(false, false, -1, ""), many},
     // A copy whose last coding block is a few matches with tables of their own,
