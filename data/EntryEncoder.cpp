@@ -127,9 +127,6 @@ void EntryEncoder::trimHistory()
 
 void EntryEncoder::encodeBlock(size_t begin, size_t end, BitWriter& out)
 {
-    LzTrial lzTrial;
-    if (multimedia <= 0)
-        tryLz(begin, end, lzTrial);
     AudioTrial best;
     if (multimedia != 0) {
         int from = multimedia > 0 ? multimedia : 1, to = multimedia > 0 ? multimedia : 4;
@@ -139,12 +136,39 @@ void EntryEncoder::encodeBlock(size_t begin, size_t end, BitWriter& out)
             if (trial.bits < best.bits)
                 best = std::move(trial);
         }
-        parser.skipTo(window.data(), end, window.size());
     }
+    LzTrial lzTrial;
+    if (multimedia < 0 ? lzMayWin(begin, end, best) : multimedia == 0)
+        tryLz(begin, end, lzTrial);
+    parser.skipTo(window.data(), end, window.size());
     if (lzTrial.bits <= best.bits)
         writeLz(out, lzTrial);
     else
         writeAudio(out, best);
+}
+
+// The full LZ search is most of the work, so where multimedia coding does well a
+// sample of the block decides whether LZ is worth trying at all.
+bool EntryEncoder::lzMayWin(size_t begin, size_t end, const AudioTrial& audioTrial)
+{
+    constexpr size_t sampleBytes = 16 * 1024;
+    constexpr double clearMargin = 1.25; // LZ this much worse on the sample is not tried
+    size_t sampleEnd = std::min(end, begin + sampleBytes);
+    if (audioTrial.bits >= uint64_t(end - begin) * 7 || sampleEnd == end)
+        return true;
+    LzTrial sample;
+    parser.beginTrial();
+    tryLz(begin, sampleEnd, sample);
+    parser.rollBack();
+    std::vector<uint32_t> counts[4];
+    for (auto& v : counts)
+        v.assign(audioTableSize, 0);
+    for (size_t i = 0; i < sampleEnd - begin; ++i)
+        ++counts[(audio.current + i) % size_t(audioTrial.channels)][audioTrial.symbols[i]];
+    uint64_t audioBits = 0;
+    for (int ch = 0; ch < audioTrial.channels; ++ch)
+        audioBits += codedBits(counts[ch], codeLengths(counts[ch]));
+    return double(sample.bits) < double(audioBits) * clearMargin;
 }
 
 uint64_t EntryEncoder::switchBits() const

@@ -50,6 +50,7 @@ private:
     void trimHistory();
     void encodeBlock(size_t begin, size_t end, BitWriter& out);
     void tryLz(size_t begin, size_t end, LzTrial& trial);
+    bool lzMayWin(size_t begin, size_t end, const AudioTrial& audioTrial);
     void tryAudio(size_t begin, size_t end, int channels, AudioTrial& trial) const;
     uint64_t switchBits() const;
     void writeSwitch(BitWriter& out) const;

@@ -49,6 +49,9 @@ public:
     void setEffort(int chainLimit) { finder.chainLimit = chainLimit; }
     // Enters positions below end into the match finder without parsing them.
     void skipTo(const uint8_t* data, size_t end, size_t size) { finder.insertUpTo(data, end, size); }
+    // A parse between these leaves the match finder as it was (see MatchFinder).
+    void beginTrial() { finder.beginTrial(); }
+    void rollBack() { finder.rollBack(); }
     // Drops the first shift bytes of the data from the finder (see MatchFinder::rebase).
     void rebase(size_t shift) { finder.rebase(shift); }
 

@@ -26,9 +26,13 @@ void MatchFinder::insertUpTo(const uint8_t* data, size_t end, size_t size)
         const uint8_t* p = data + inserted;
         if (inserted + 3 > size) // the last two positions start no triple
             continue;
-        pairs[uint32_t(p[0]) << 8 | p[1]] = uint32_t(inserted + 1);
+        uint32_t& pair = pairs[uint32_t(p[0]) << 8 | p[1]];
         uint32_t& h = head[hash3(p)];
-        chain[inserted & chainMask] = h;
+        uint32_t& link = chain[inserted & chainMask];
+        if (trying)
+            trialLog.insert(trialLog.end(), {{&pair, pair}, {&h, h}, {&link, link}});
+        pair = uint32_t(inserted + 1);
+        link = h;
         h = uint32_t(inserted + 1);
     }
 }
@@ -79,6 +83,22 @@ void MatchFinder::find(const uint8_t* data, size_t pos, size_t end, uint32_t max
             break;
         link = next;
     }
+}
+
+void MatchFinder::beginTrial()
+{
+    trialLog.clear();
+    trialStart = inserted;
+    trying = true;
+}
+
+void MatchFinder::rollBack()
+{
+    for (auto it = trialLog.rbegin(); it != trialLog.rend(); ++it)
+        *it->slot = it->value;
+    trialLog.clear();
+    inserted = trialStart;
+    trying = false;
 }
 
 void MatchFinder::rebase(size_t shift)

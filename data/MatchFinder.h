@@ -23,6 +23,10 @@ public:
     // search ends after `steps` candidates or at a match of niceLength bytes.
     void find(const uint8_t* data, size_t pos, size_t end, uint32_t maxLength, uint32_t maxDistance, int steps,
               std::vector<MatchCandidate>& out) const;
+    // Positions inserted between beginTrial and rollBack are taken out again, as if
+    // never entered.
+    void beginTrial();
+    void rollBack();
     // Moves every position down by shift bytes (a multiple of the window size, so
     // each keeps its chain slot), forgetting those that fall below zero.
     void rebase(size_t shift);
@@ -42,6 +46,14 @@ private:
     std::vector<uint32_t> chain; // per position modulo the window: previous position + 1
     std::vector<uint32_t> pairs; // per two-byte value: last position + 1
     size_t inserted = 0;         // positions below this are in the chains
+
+    struct Saved {
+        uint32_t* slot;
+        uint32_t value;
+    };
+    bool trying = false;
+    size_t trialStart = 0;
+    std::vector<Saved> trialLog; // slots changed since beginTrial, with their old values
 };
 
 // Bytes equal at a and b, at most limit.

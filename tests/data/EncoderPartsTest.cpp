@@ -3,6 +3,7 @@
 #include "data/HuffmanCode.h"
 #include "data/LzParser.h"
 #include "data/LzSymbols.h"
+#include "data/MatchFinder.h"
 #include "WriterCorpus.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,33 @@ TEST(HuffmanCode, CanonicalCodesFollowLengthThenSymbol)
 {
     std::vector<uint8_t> lengths{2, 1, 3, 3, 0};
     EXPECT_EQ(canonicalCodes(lengths), (std::vector<uint16_t>{0b10, 0b0, 0b110, 0b111, 0}));
+}
+
+TEST(MatchFinder, RolledBackTrialLeavesNoTrace)
+{
+    std::vector<uint8_t> data = corpus::records(400000, 9);
+    MatchFinder plain, tried;
+    plain.insertUpTo(data.data(), 200000, data.size());
+    tried.insertUpTo(data.data(), 200000, data.size());
+    tried.beginTrial();
+    tried.insertUpTo(data.data(), 260000, data.size());
+    tried.rollBack();
+    std::vector<MatchCandidate> a, b;
+    size_t found = 0;
+    for (size_t pos = 200000; pos < 260000; pos += 97) {
+        plain.insertUpTo(data.data(), pos, data.size());
+        tried.insertUpTo(data.data(), pos, data.size());
+        plain.find(data.data(), pos, data.size(), maxMatch, maxDistance, 64, a);
+        tried.find(data.data(), pos, data.size(), maxMatch, maxDistance, 64, b);
+        ASSERT_EQ(a.size(), b.size()) << pos;
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].length, b[i].length) << pos;
+            EXPECT_EQ(a[i].distance, b[i].distance) << pos;
+        }
+        EXPECT_EQ(plain.lastPair(data.data(), pos), tried.lastPair(data.data(), pos)) << pos;
+        found += a.size();
+    }
+    EXPECT_GT(found, 100u);
 }
 
 // Expands tokens as the decoder does, keeping its distance history.
