@@ -4,6 +4,7 @@
 #include "data/LzParser.h"
 #include "data/LzSymbols.h"
 #include "data/MatchFinder.h"
+#include "data/TableSetWriter.h"
 #include "WriterCorpus.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,24 @@ TEST(HuffmanCode, CanonicalCodesFollowLengthThenSymbol)
 {
     std::vector<uint8_t> lengths{2, 1, 3, 3, 0};
     EXPECT_EQ(canonicalCodes(lengths), (std::vector<uint16_t>{0b10, 0b0, 0b110, 0b111, 0}));
+}
+
+TEST(TableSetWriter, RepeatedTablesGoAsDifferences)
+{
+    std::vector<uint32_t> counts(lzTableSize, 0);
+    for (int i = 0; i < lzTableSize; i += 3)
+        counts[size_t(i)] = uint32_t(1 + (i * 7919) % 1000);
+    std::vector<uint8_t> lengths = codeLengths(counts);
+    TableSetHistory history;
+    BitWriter first, second, other;
+    writeTableSet(first, history, 0, lengths);
+    writeTableSet(second, history, 0, lengths);
+    EXPECT_EQ(first.bytes[0] >> 6, 0) << "LZ mode, absolute lengths";
+    EXPECT_EQ(second.bytes[0] >> 6, 1) << "LZ mode, differences";
+    EXPECT_LT(second.bitCount() * 3, first.bitCount() * 2);
+    // A set of another size (multimedia, two channels) cannot be sent as differences.
+    writeTableSet(other, history, 2, std::vector<uint8_t>(2 * audioTableSize, 9));
+    EXPECT_EQ(other.bytes[0] >> 4, 0b1001) << "multimedia, absolute, two channels";
 }
 
 TEST(MatchFinder, RolledBackTrialLeavesNoTrace)
