@@ -9,7 +9,7 @@
 struct ArchiveInput {
     std::string name;          // stored as given; '/' separates directories
     std::vector<uint8_t> data;
-    uint32_t dosTime = 0;      // DOS date and time, as in the file header
+    uint32_t dosTime = 0x00210000; // DOS date and time as in the file header; 1980-01-01 00:00, the first valid one
     uint32_t attributes = 0x20;
 };
 
