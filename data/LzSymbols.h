@@ -1,4 +1,4 @@
-// The LZ mode's symbol alphabet and value tables, as the unpack decoder reads them.
+// The LZ mode's symbol alphabet and value tables, shared by the unpack decoder and the encoder.
 #pragma once
 
 #include <cstdint>

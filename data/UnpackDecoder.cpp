@@ -1,26 +1,13 @@
 // The decoding loop, table sets, window flushing and input refills of the decoder.
 #include "data/UnpackDecoder.h"
 
+#include "data/LzSymbols.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 namespace {
-
-constexpr uint8_t lbits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,
-                               2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
-constexpr uint32_t lbase[28] = {0,  1,  2,  3,  4,  5,  6,   7,   8,   10,  12,  14,  16, 20,
-                                24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224};
-constexpr uint8_t dbits[48] = {0,  0,  0,  0,  1,  1,  2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
-                               7,  7,  8,  8,  9,  9,  10, 10, 11, 11, 12, 12, 13, 13, 14, 14,
-                               15, 15, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16};
-constexpr uint32_t dbase[48] = {
-    0,      1,      2,      3,      4,      6,      8,      12,     16,     24,     32,     48,
-    64,     96,     128,    192,    256,    384,    512,    768,    1024,   1536,   2048,   3072,
-    4096,   6144,   8192,   12288,  16384,  24576,  32768,  49152,  65536,  98304,  131072, 196608,
-    262144, 327680, 393216, 458752, 524288, 589824, 655360, 720896, 786432, 851968, 917504, 983040};
-constexpr uint8_t sdbits[8] = {2, 2, 3, 4, 5, 6, 6, 6};
-constexpr uint32_t sdbase[8] = {0, 4, 8, 16, 32, 64, 128, 192};
 
 constexpr int lzTableSize = 298 + 48 + 28;
 constexpr int audioAlphabet = 257;
@@ -200,9 +187,9 @@ void UnpackDecoder::decodeMatch(uint32_t s)
 {
     if (s >= 270) {
         uint32_t i = s - 270;
-        uint32_t length = lbase[i] + 3 + in.getBits(lbits[i]);
+        uint32_t length = lz::lengthBase[i] + 3 + in.getBits(lz::lengthBits[i]);
         uint32_t d = decodeSymbol(dd, in);
-        uint32_t distance = dbase[d] + 1 + in.getBits(dbits[d]);
+        uint32_t distance = lz::distanceBase[d] + 1 + in.getBits(lz::distanceBits[d]);
         length += (distance >= 0x40000) + (distance >= 0x2000);
         copy(length, distance);
     } else if (s == 256) {
@@ -210,12 +197,12 @@ void UnpackDecoder::decodeMatch(uint32_t s)
     } else if (s <= 260) {
         uint32_t distance = oldDist[(oldDistCount - s) & 3];
         uint32_t r = decodeSymbol(rd, in);
-        uint32_t length = lbase[r] + 2 + in.getBits(lbits[r]);
+        uint32_t length = lz::lengthBase[r] + 2 + in.getBits(lz::lengthBits[r]);
         length += (distance >= 0x40000) + (distance >= 0x2000) + (distance >= 0x101);
         copy(length, distance);
     } else {
         uint32_t i = s - 261;
-        copy(2, sdbase[i] + 1 + in.getBits(sdbits[i]));
+        copy(2, lz::shortBase[i] + 1 + in.getBits(lz::shortBits[i]));
     }
 }
 
