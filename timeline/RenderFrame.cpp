@@ -36,6 +36,40 @@ private:
     const char* name;
 };
 
+// Flat drawing lies at eye depth 0, where linear fog starting at or beyond the eye
+// leaves every colour as it is, yet a software renderer still pays for the fog stage
+// on each fragment. Such fog is switched off for the flat drawing and back on after.
+class FlatDrawingFog {
+public:
+    FlatDrawingFog() : paused(glIsEnabled(GL_FOG) && leavesEyeDepthZeroAlone())
+    {
+        if (paused)
+            glDisable(GL_FOG);
+    }
+    ~FlatDrawingFog()
+    {
+        if (paused)
+            glEnable(GL_FOG);
+    }
+    FlatDrawingFog(const FlatDrawingFog&) = delete;
+    FlatDrawingFog& operator=(const FlatDrawingFog&) = delete;
+
+private:
+    static bool leavesEyeDepthZeroAlone()
+    {
+        GLint mode = 0, source = 0;
+        GLfloat start = 0.0f, end = 0.0f;
+        glGetIntegerv(GL_FOG_MODE, &mode);
+        glGetIntegerv(GL_FOG_COORD_SRC, &source);
+        glGetFloatv(GL_FOG_START, &start);
+        glGetFloatv(GL_FOG_END, &end);
+        // The fog factor at depth 0 is end / (end - start), clamped to 1.
+        return mode == GL_LINEAR && source == GL_FRAGMENT_DEPTH && start >= 0.0f && end > start;
+    }
+
+    bool paused;
+};
+
 void copyBandInto(Texture& texture)
 {
     texture.bind();
@@ -129,6 +163,7 @@ void scenePass(DemoScene& scene, PlanCursor& cursor)
     pulseRings(scene, cursor);
     alwaysWrapped(scene, cursor, FrameLayer::tileRings);
     isolated(scene, cursor, FrameLayer::zoomSwarm);
+    FlatDrawingFog fog;
     alwaysWrapped(scene, cursor, FrameLayer::beatFlashes);
 }
 
@@ -216,10 +251,13 @@ void DemoScene::renderFrame(int ms)
     const FramePlan plan = planFrame(ms);
     PlanCursor cursor(plan);
     scenePass(*this, cursor);
-    reductionChain(*this);
-    clearForComposition(*window);
-    overlayLayers(*this, cursor);
-    feedbackLayers(*this, cursor, plan.freezeHeld);
+    {
+        FlatDrawingFog fog;
+        reductionChain(*this);
+        clearForComposition(*window);
+        overlayLayers(*this, cursor);
+        feedbackLayers(*this, cursor, plan.freezeHeld);
+    }
     if (plan.quit)
         window->quitRequested = 1;
 }
