@@ -24,6 +24,22 @@ void drawQuad(float width, float height, float s, float t)
     glEnd();
 }
 
+bool depthCleared = false;
+
+// Leaves the depth test enabled either way, as the overlays always have.
+void drawDepthTested(float width, float height, float s, float t)
+{
+    GLint func = GL_LESS;
+    glGetIntegerv(GL_DEPTH_FUNC, &func);
+    const bool alwaysPasses = depthCleared && func == GL_LESS;
+    if (alwaysPasses)
+        glDisable(GL_DEPTH_TEST);
+    else
+        glEnable(GL_DEPTH_TEST);
+    drawQuad(width, height, s, t);
+    glEnable(GL_DEPTH_TEST);
+}
+
 void beginLetterbox(int width, int height)
 {
     glViewport(0, letterboxMargin, width, height - 2 * letterboxMargin);
@@ -37,14 +53,18 @@ void beginLetterbox(int width, int height)
 
 void drawLetterboxed(float alpha, int width, int height, Texture& texture, float s, float t)
 {
-    glEnable(GL_DEPTH_TEST);
     glColor4f(1.0f, 1.0f, 1.0f, alpha);
     texture.bind();
-    drawQuad(float(width), float(height), s, t);
+    drawDepthTested(float(width), float(height), s, t);
     glDepthFunc(GL_LESS);
 }
 
 } // namespace
+
+void setOverlayDepthCleared(bool cleared)
+{
+    depthCleared = cleared;
+}
 
 void loadScreenOrtho(int width, int height)
 {

@@ -197,6 +197,15 @@ void clearForComposition(const GlWindow& window)
     glViewport(0, letterboxMargin, window.width, window.height - 2 * letterboxMargin);
 }
 
+// With depth range 0-1 a flat overlay sits at 0.5, nearer than a clear value of 1.
+bool depthClearsToFarthest()
+{
+    GLfloat clear = 0.0f, range[2] = {0.0f, 0.0f};
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clear);
+    glGetFloatv(GL_DEPTH_RANGE, range);
+    return clear == 1.0f && range[0] == 0.0f && range[1] == 1.0f;
+}
+
 void overlayLayers(DemoScene& scene, PlanCursor& cursor)
 {
     while (const ScheduledCall* c = cursor.peek()) {
@@ -255,8 +264,10 @@ void DemoScene::renderFrame(int ms)
         FlatDrawingFog fog;
         reductionChain(*this);
         clearForComposition(*window);
+        setOverlayDepthCleared(depthClearsToFarthest());
         overlayLayers(*this, cursor);
         feedbackLayers(*this, cursor, plan.freezeHeld);
+        setOverlayDepthCleared(false);
     }
     if (plan.quit)
         window->quitRequested = 1;
