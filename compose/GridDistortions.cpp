@@ -122,6 +122,8 @@ void overlayWave(float alpha, float waveT, float waveS, float phase, int width, 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glColor4f(1.0f, 1.0f, 1.0f, alpha);
     texture.bind();
+    if (invisibleAdditive(alpha, texture))
+        return;
     fillWaveGrid(grid, waveT, waveS, phase, width, height);
     drawGrid(grid);
 }

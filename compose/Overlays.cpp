@@ -26,6 +26,38 @@ void drawQuad(float width, float height, float s, float t)
 
 bool depthCleared = false;
 
+GLint integerState(GLenum name)
+{
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+bool addsSourceTimesAlpha()
+{
+    return glIsEnabled(GL_BLEND) && integerState(GL_BLEND_SRC_RGB) == GL_SRC_ALPHA
+        && integerState(GL_BLEND_SRC_ALPHA) == GL_SRC_ALPHA && integerState(GL_BLEND_DST_RGB) == GL_ONE
+        && integerState(GL_BLEND_DST_ALPHA) == GL_ONE && integerState(GL_BLEND_EQUATION_RGB) == GL_FUNC_ADD
+        && integerState(GL_BLEND_EQUATION_ALPHA) == GL_FUNC_ADD;
+}
+
+// Unit 0 alone, modulating or replacing with a texture that has no alpha of its own.
+bool alphaIsTheColours(const Texture& texture)
+{
+    if (glIsEnabled(GL_LIGHTING) || integerState(GL_ACTIVE_TEXTURE) != GL_TEXTURE0)
+        return false;
+    glActiveTexture(GL_TEXTURE1);
+    const bool secondUnit = glIsEnabled(GL_TEXTURE_2D);
+    glActiveTexture(GL_TEXTURE0);
+    if (secondUnit)
+        return false;
+    if (!glIsEnabled(GL_TEXTURE_2D))
+        return true;
+    GLint mode = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+    return mode == GL_MODULATE || (mode == GL_REPLACE && texture.internalFormat == GL_RGB);
+}
+
 // Leaves the depth test enabled either way, as the overlays always have.
 void drawDepthTested(float width, float height, float s, float t)
 {
@@ -55,11 +87,21 @@ void drawLetterboxed(float alpha, int width, int height, Texture& texture, float
 {
     glColor4f(1.0f, 1.0f, 1.0f, alpha);
     texture.bind();
-    drawDepthTested(float(width), float(height), s, t);
+    if (invisibleAdditive(alpha, texture))
+        glEnable(GL_DEPTH_TEST);
+    else
+        drawDepthTested(float(width), float(height), s, t);
     glDepthFunc(GL_LESS);
 }
 
 } // namespace
+
+bool invisibleAdditive(float alpha, const Texture& texture)
+{
+    GLboolean depthWrites = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    return alpha == 0.0f && !depthWrites && addsSourceTimesAlpha() && alphaIsTheColours(texture);
+}
 
 void setOverlayDepthCleared(bool cleared)
 {

@@ -16,5 +16,10 @@ void overlayInvertFrame(float alpha, int width, int height, Texture& texture);
 // passes, and a software renderer is spared reading the buffer for every fragment.
 void setOverlayDepthCleared(bool cleared);
 
+// True when a draw of `texture` in colour alpha 0, under the current state, would leave
+// every pixel as it is: an added source weighted by a fragment alpha that can only be
+// the colour's, no depth writes. Such draws are skipped after their state is set.
+bool invisibleAdditive(float alpha, const Texture& texture);
+
 // Orthographic projection with y downwards over (0, 0)-(width, height), identity modelview.
 void loadScreenOrtho(int width, int height);
