@@ -1,0 +1,94 @@
+// Which additive draws may be skipped: only those that, drawn for real, change nothing.
+#include "compose/Overlays.h"
+
+#include "tests/compose/ComposeTestSupport.h"
+#include "tests/support/HeadlessGl.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct InvisibleDrawTest : ::testing::Test {
+    HeadlessGl& gl = sharedGl();
+};
+
+std::unique_ptr<Texture> makeRgba(int width, int height)
+{
+    auto* pixels = new uint8_t[size_t(width) * size_t(height) * 4];
+    for (int k = 0; k < width * height; ++k) {
+        pixels[4 * k] = 180;
+        pixels[4 * k + 1] = 90;
+        pixels[4 * k + 2] = 30;
+        pixels[4 * k + 3] = 255;
+    }
+    return std::make_unique<Texture>(pixels, width, height, 32, 1);
+}
+
+void fullScreenQuad()
+{
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(0, 0);
+    glTexCoord2f(1, 0);
+    glVertex2f(640, 0);
+    glTexCoord2f(1, 1);
+    glVertex2f(640, 480);
+    glTexCoord2f(0, 1);
+    glVertex2f(0, 480);
+    glEnd();
+}
+
+} // namespace
+
+TEST_F(InvisibleDrawTest, SkippedOnlyWhenTheRealDrawChangesNoPixel)
+{
+    TROX_REQUIRE_GL(gl);
+    auto rgb = makeUniform(8, 8, 200, 100, 40);
+    auto rgba = makeRgba(8, 8);
+    struct Case {
+        const char* name;
+        float alpha;
+        bool rgbaTexture;
+        GLenum envMode;
+        GLenum source, destination;
+        bool blend;
+        bool depthWrites;
+        bool invisible;
+    };
+    const Case cases[] = {
+        {"replace, no texture alpha", 0.0f, false, GL_REPLACE, GL_SRC_ALPHA, GL_ONE, true, false, true},
+        {"modulate", 0.0f, false, GL_MODULATE, GL_SRC_ALPHA, GL_ONE, true, false, true},
+        {"modulate with texture alpha", 0.0f, true, GL_MODULATE, GL_SRC_ALPHA, GL_ONE, true, false, true},
+        {"some alpha", 0.01f, false, GL_REPLACE, GL_SRC_ALPHA, GL_ONE, true, false, false},
+        {"replace takes the texture's alpha", 0.0f, true, GL_REPLACE, GL_SRC_ALPHA, GL_ONE, true, false, false},
+        {"source not weighted", 0.0f, false, GL_REPLACE, GL_ONE, GL_ONE, true, false, false},
+        {"destination dropped", 0.0f, false, GL_REPLACE, GL_SRC_ALPHA, GL_ZERO, true, false, false},
+        {"no blending", 0.0f, false, GL_REPLACE, GL_SRC_ALPHA, GL_ONE, false, false, false},
+        {"depth written", 0.0f, false, GL_REPLACE, GL_SRC_ALPHA, GL_ONE, true, true, false},
+    };
+    for (const Case& c : cases) {
+        clearWindow(0.1f, 0.3f, 0.5f);
+        loadScreenOrtho(640, 480);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(c.depthWrites ? GL_TRUE : GL_FALSE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLint(c.envMode));
+        if (c.blend)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
+        glBlendFunc(c.source, c.destination);
+        glColor4f(1, 1, 1, c.alpha);
+        Texture& texture = c.rgbaTexture ? *rgba : *rgb;
+        texture.bind();
+        EXPECT_EQ(invisibleAdditive(c.alpha, texture), c.invisible) << c.name;
+        const std::vector<uint8_t> before = gl.readPixels(0, 0, 640, 480);
+        fullScreenQuad();
+        if (c.invisible) {
+            EXPECT_EQ(gl.readPixels(0, 0, 640, 480), before) << c.name;
+        } else if (!c.depthWrites) {
+            EXPECT_NE(gl.readPixels(0, 0, 640, 480), before) << c.name;
+        }
+    }
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
