@@ -3,9 +3,12 @@
 
 #include "data/LzSymbols.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -15,6 +18,104 @@ constexpr int mainRefillAt = BitInput::bufferSize - 30;
 constexpr int tablesRefillAt = BitInput::bufferSize - 25;
 constexpr int lengthRefillAt = BitInput::bufferSize - 5;
 constexpr uint32_t flushMargin = 270; // bytes: more than the longest match
+
+// The next 57 or more bits at bitPos, left-aligned.
+uint64_t loadBits(const uint8_t* bytes, uint32_t bitPos)
+{
+    uint64_t w;
+    std::memcpy(&w, bytes + (bitPos >> 3), sizeof w);
+    if constexpr (std::endian::native == std::endian::little)
+        w = __builtin_bswap64(w);
+    return w << (bitPos & 7);
+}
+
+// A stretch of multimedia bytes with no refill, flush or end of entry inside it.
+struct AudioRun {
+    uint8_t* out;              // where the bytes go
+    uint32_t limit;            // bytes at most
+    const uint8_t* bytes;      // the input buffer
+    uint32_t bitPos;           // bit index in bytes
+    uint32_t stopBit;          // no symbol may start past it
+    const DecodeTable* tables; // one per channel
+    AudioLane* lanes;          // one per channel
+    int channel;               // the channel of the first byte
+    int32_t channelDelta;
+    uint32_t produced = 0;
+    bool tableSwitch = false;
+};
+
+// One symbol of a group. Only codes of quickBits or fewer are taken from the load
+// w; a longer one reloads it, so w never serves more than 4 x 10 bits plus 16 peeked.
+template <int channels, int j>
+[[gnu::always_inline]] inline bool runSymbol(const uint8_t* bytes, const DecodeTable* const (&tables)[channels], AudioLane (&lanes)[channels],
+               uint64_t& w, uint32_t& bitPos, uint8_t* out, int32_t& channelDelta)
+{
+    const DecodeTable& t = *tables[j % channels];
+    uint32_t top = uint32_t(w >> 48);
+    uint32_t s;
+    if (uint32_t q = t.quick[top >> (16 - DecodeTable::quickBits)]) {
+        s = q >> 4;
+        w <<= q & 15;
+        bitPos += q & 15;
+    } else {
+        uint32_t v = top & 0xFFFE;
+        int b = codeLength(t, v);
+        uint32_t idx = ((v - t.limits[b - 1]) >> (16 - b)) + t.starts[b];
+        s = t.symbols[idx < uint32_t(t.symbolCount) ? idx : 0];
+        bitPos += uint32_t(b);
+        w = loadBits(bytes, bitPos);
+    }
+    if (s == 256)
+        return false;
+    out[j] = lanes[j % channels].decode(channelDelta, s);
+    return true;
+}
+
+// Whole groups of symbols, each with its channel known at compile time so that the
+// channel state can stay in registers; the channels are rotated so the run starts
+// at the first.
+template <int channels>
+void runAudio(AudioRun& r)
+{
+    constexpr int group = channels == 3 ? 3 : 4;
+    constexpr uint32_t groupBits = (group - 1) * 15; // the last symbol starts within these
+
+    AudioLane lanes[channels];
+    const DecodeTable* tables[channels];
+    for (int i = 0; i < channels; ++i) {
+        lanes[i] = r.lanes[(r.channel + i) % channels];
+        tables[i] = &r.tables[(r.channel + i) % channels];
+    }
+    uint8_t* out = r.out;
+    const uint8_t* const bytes = r.bytes;
+    const uint32_t stopBit = r.stopBit;
+    uint8_t* const end = r.out + r.limit;
+    uint32_t bitPos = r.bitPos;
+    int32_t channelDelta = r.channelDelta;
+    bool tableSwitch = false;
+    while (end - out >= group && bitPos + groupBits <= stopBit) {
+        uint64_t w = loadBits(bytes, bitPos);
+        uint8_t* const first = out;
+        bool whole = [&]<int... J>(std::integer_sequence<int, J...>) {
+            return ((runSymbol<channels, J>(bytes, tables, lanes, w, bitPos, first, channelDelta) &&
+                     (++out, true)) &&
+                    ...);
+        }(std::make_integer_sequence<int, group>());
+        if (!whole) {
+            tableSwitch = true;
+            break;
+        }
+    }
+    uint32_t produced = uint32_t(out - r.out);
+    int shift = int(produced % channels);
+    for (int i = 0; i < channels; ++i)
+        r.lanes[(r.channel + i) % channels] = lanes[i];
+    r.bitPos = bitPos;
+    r.produced = produced;
+    r.channel = (r.channel + shift) % channels;
+    r.channelDelta = channelDelta;
+    r.tableSwitch = tableSwitch;
+}
 
 } // namespace
 
@@ -183,6 +284,43 @@ void UnpackDecoder::copy(uint32_t length, uint32_t distance)
     }
 }
 
+// Decodes multimedia symbols for as long as none of the checks the main loop makes
+// before each symbol can come true; false when it decoded none.
+bool UnpackDecoder::decodeAudioRun(bool& tableSwitch)
+{
+    uint32_t gap = (flushPos - writePos) & windowMask;
+    uint32_t room = gap == 0 ? windowSize : gap;
+    room = room >= flushMargin ? room - (flushMargin - 1) : 0;
+    uint32_t limit = uint32_t(std::min<int64_t>({remaining + 1, room, windowSize - writePos}));
+    uint32_t stopBit = uint32_t(std::min(mainRefillAt * 8 + 7, in.inEnd * 8));
+
+    AudioLane lanes[4];
+    for (int ch = 0; ch < channels; ++ch) {
+        if (!AudioLane::fits(audio[ch]))
+            return false;
+        lanes[ch].load(audio[ch]);
+    }
+    AudioRun r{window + writePos, limit, in.bytes, uint32_t(in.inPos * 8 + in.inBit), stopBit, md, lanes,
+               curChannel, channelDelta};
+    switch (channels) {
+    case 1: runAudio<1>(r); break;
+    case 2: runAudio<2>(r); break;
+    case 3: runAudio<3>(r); break;
+    default: runAudio<4>(r); break;
+    }
+    for (int ch = 0; ch < channels; ++ch)
+        lanes[ch].store(audio[ch]);
+
+    in.inPos = int(r.bitPos >> 3);
+    in.inBit = int(r.bitPos & 7);
+    writePos += r.produced;
+    remaining -= r.produced;
+    curChannel = r.channel;
+    channelDelta = r.channelDelta;
+    tableSwitch = r.tableSwitch;
+    return r.produced > 0 || r.tableSwitch;
+}
+
 void UnpackDecoder::decodeMatch(uint32_t s)
 {
     if (s >= 270) {
@@ -222,6 +360,12 @@ bool UnpackDecoder::unpack(PackedInput& input, const UnpackEntry& entry)
         if (((flushPos - writePos) & windowMask) < flushMargin && flushPos != writePos)
             flushWindow(entry);
         if (audioMode) {
+            bool tableSwitch = false;
+            if (decodeAudioRun(tableSwitch)) {
+                if (tableSwitch)
+                    readTables(input);
+                continue;
+            }
             uint32_t s = decodeSymbol(md[curChannel], in);
             if (s == 256) {
                 readTables(input);

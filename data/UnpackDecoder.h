@@ -55,6 +55,7 @@ private:
     void readCodeLengths(PackedInput& input, uint8_t* lengths, int tableSize);
     void readTrailingTables(PackedInput& input);
     void flushWindow(const UnpackEntry& entry);
+    bool decodeAudioRun(bool& tableSwitch);
     void decodeMatch(uint32_t s);
     void copy(uint32_t length, uint32_t distance);
 

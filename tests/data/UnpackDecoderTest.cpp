@@ -312,6 +312,90 @@ TEST(UnpackDecoder, MultimediaWeightsAdaptAfterEvery32Bytes)
     EXPECT_EQ(d.out, expect);
 }
 
+// What multimedia bytes must be: the plain predictor run on the deltas in turn.
+struct AudioModel {
+    AudioChannel state[4] = {};
+    int32_t channelDelta = 0;
+    int current = 0;
+    int channels = 1;
+    Bytes out;
+};
+
+// Code lengths of one channel: short codes only, or long ones (11 to 15 bits) for
+// most deltas, which the quick table cannot resolve.
+static std::vector<uint8_t> audioLengths(bool longCodes)
+{
+    std::vector<uint8_t> l(257);
+    for (int s = 0; s < 257; ++s) {
+        if (!longCodes)
+            l[size_t(s)] = s < 8 || s > 248 ? 5 : 9;
+        else
+            l[size_t(s)] = s < 4 ? 3 : s < 64 ? 11 : s < 200 ? 14 : 15;
+    }
+    return l;
+}
+
+// Random table sets of 1 to 4 channels and random deltas, long enough for many
+// input refills and a window wrap, split into two entries of a solid archive.
+TEST(UnpackDecoder, MultimediaMatchesThePlainPredictorOnLongRandomStreams)
+{
+    struct Case {
+        const char* what;
+        uint32_t seed;
+        uint32_t size; // bytes, over both entries
+        int longCodePercent; // chance that a table set uses long codes
+    } cases[] = {
+        {"short codes", 1, 300000, 0},
+        {"long codes", 2, 200000, 100},
+        {"mixed, past a window wrap", 3, (1u << 20) + 90000, 40},
+    };
+    for (const Case& c : cases) {
+        uint32_t seed = c.seed;
+        auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+        AudioModel m;
+        StreamWriter w[2];
+        const uint32_t firstSize = c.size / 3 + 17;
+        uint32_t untilSwitch = 0;
+        for (uint32_t i = 0; i < c.size; ++i) {
+            if (i == firstSize) { // the second entry goes on with the first one's tables
+                w[1] = w[0];
+                w[1].bits = kit::BitWriter{};
+            }
+            StreamWriter& sw = w[i < firstSize ? 0 : 1];
+            if (untilSwitch == 0) {
+                if (i > 0)
+                    sw.md[m.current].write(sw.bits, 256);
+                m.channels = int(next() % 4) + 1;
+                if (m.current >= m.channels)
+                    m.current = 0;
+                std::vector<uint8_t> lengths;
+                for (int ch = 0; ch < m.channels; ++ch) {
+                    std::vector<uint8_t> l = audioLengths(int(next() % 100) < c.longCodePercent);
+                    lengths.insert(lengths.end(), l.begin(), l.end());
+                }
+                sw.audioTables(m.channels, lengths, i > 0 && next() % 2);
+                untilSwitch = 1 + next() % 40000;
+            }
+            --untilSwitch;
+            uint32_t r = next();
+            // Mostly small deltas, as sound gives, some of any size.
+            uint8_t delta = r % 8 ? uint8_t(int(r % 16) - 8) : uint8_t(r >> 4);
+            sw.md[m.current].write(sw.bits, delta);
+            m.out.push_back(decodeAudio(m.state[m.current], m.channelDelta, delta));
+            m.current = (m.current + 1) % m.channels;
+        }
+        auto decoder = std::make_unique<UnpackDecoder>();
+        Decoded first = decode(*decoder, w[0].finish(), firstSize);
+        Decoded second = decode(*decoder, w[1].finish(), c.size - firstSize, true);
+        EXPECT_TRUE(first.complete && second.complete) << c.what;
+        first.out.insert(first.out.end(), second.out.begin(), second.out.end());
+        ASSERT_EQ(first.out.size(), m.out.size()) << c.what;
+        auto diff = std::mismatch(first.out.begin(), first.out.end(), m.out.begin());
+        EXPECT_TRUE(diff.first == first.out.end()) << c.what << ": first difference at byte "
+                                                   << diff.first - first.out.begin();
+    }
+}
+
 TEST(UnpackDecoder, WindowWrapDeliversBothPiecesInOrder)
 {
     StreamWriter w = flatWriter();
