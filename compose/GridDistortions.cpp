@@ -125,5 +125,6 @@ void overlayWave(float alpha, float waveT, float waveS, float phase, int width, 
     if (invisibleAdditive(alpha, texture))
         return;
     fillWaveGrid(grid, waveT, waveS, phase, width, height);
+    PlainAdditiveBlend blend(alpha, texture);
     drawGrid(grid);
 }

@@ -87,10 +87,12 @@ void drawLetterboxed(float alpha, int width, int height, Texture& texture, float
 {
     glColor4f(1.0f, 1.0f, 1.0f, alpha);
     texture.bind();
-    if (invisibleAdditive(alpha, texture))
+    if (invisibleAdditive(alpha, texture)) {
         glEnable(GL_DEPTH_TEST);
-    else
+    } else {
+        PlainAdditiveBlend blend(alpha, texture);
         drawDepthTested(float(width), float(height), s, t);
+    }
     glDepthFunc(GL_LESS);
 }
 
@@ -101,6 +103,19 @@ bool invisibleAdditive(float alpha, const Texture& texture)
     GLboolean depthWrites = GL_TRUE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
     return alpha == 0.0f && !depthWrites && addsSourceTimesAlpha() && alphaIsTheColours(texture);
+}
+
+PlainAdditiveBlend::PlainAdditiveBlend(float alpha, const Texture& texture)
+    : plain(alpha == 1.0f && addsSourceTimesAlpha() && alphaIsTheColours(texture))
+{
+    if (plain)
+        glBlendFunc(GL_ONE, GL_ONE);
+}
+
+PlainAdditiveBlend::~PlainAdditiveBlend()
+{
+    if (plain)
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
 }
 
 void setOverlayDepthCleared(bool cleared)

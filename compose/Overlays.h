@@ -21,5 +21,18 @@ void setOverlayDepthCleared(bool cleared);
 // the colour's, no depth writes. Such draws are skipped after their state is set.
 bool invisibleAdditive(float alpha, const Texture& texture);
 
+// While it lives, an additive blend whose source weight is a fragment alpha of
+// exactly 1 runs as a plain sum, the same sum without the multiply.
+class PlainAdditiveBlend {
+public:
+    PlainAdditiveBlend(float alpha, const Texture& texture);
+    ~PlainAdditiveBlend();
+    PlainAdditiveBlend(const PlainAdditiveBlend&) = delete;
+    PlainAdditiveBlend& operator=(const PlainAdditiveBlend&) = delete;
+
+private:
+    bool plain;
+};
+
 // Orthographic projection with y downwards over (0, 0)-(width, height), identity modelview.
 void loadScreenOrtho(int width, int height);
