@@ -71,6 +71,19 @@ template <int channels, int j>
     return true;
 }
 
+// One group: false when it met the table switch, with `out` past the bytes it made.
+template <int channels, int... j>
+[[gnu::always_inline]] inline bool runGroup(std::integer_sequence<int, j...>, const uint8_t* bytes,
+                                            const DecodeTable* const (&tables)[channels],
+                                            AudioLane (&lanes)[channels], uint32_t& bitPos, uint8_t*& out,
+                                            int32_t& channelDelta)
+{
+    uint64_t w = loadBits(bytes, bitPos);
+    uint8_t* const first = out;
+    return ((runSymbol<channels, j>(bytes, tables, lanes, w, bitPos, first, channelDelta) && (++out, true)) &&
+            ...);
+}
+
 // Whole groups of symbols, each with its channel known at compile time so that the
 // channel state can stay in registers; the channels are rotated so the run starts
 // at the first.
@@ -94,14 +107,8 @@ void runAudio(AudioRun& r)
     int32_t channelDelta = r.channelDelta;
     bool tableSwitch = false;
     while (end - out >= group && bitPos + groupBits <= stopBit) {
-        uint64_t w = loadBits(bytes, bitPos);
-        uint8_t* const first = out;
-        bool whole = [&]<int... J>(std::integer_sequence<int, J...>) {
-            return ((runSymbol<channels, J>(bytes, tables, lanes, w, bitPos, first, channelDelta) &&
-                     (++out, true)) &&
-                    ...);
-        }(std::make_integer_sequence<int, group>());
-        if (!whole) {
+        if (!runGroup<channels>(std::make_integer_sequence<int, group>(), bytes, tables, lanes, bitPos, out,
+                                channelDelta)) {
             tableSwitch = true;
             break;
         }
