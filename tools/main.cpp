@@ -13,21 +13,11 @@ struct Command {
 };
 
 const Command commands[] = {
-#ifdef TROX_TOOL_ARCHIVE
     {"archive", archiveCommand, "list, test, extract, create archives; cat one entry"},
-#endif
-#ifdef TROX_TOOL_ASSETS
     {"assets", assetsCommand, "write the default data set into a directory"},
-#endif
-#ifdef TROX_TOOL_MESH
     {"mesh", meshCommand, "import a Wavefront OBJ mesh; describe a mesh"},
-#endif
-#ifdef TROX_TOOL_TIMELINE
     {"timeline", timelineCommand, "print what the show draws at given times, as JSON lines"},
-#endif
-#ifdef TROX_TOOL_CAPTURE
     {"capture", captureCommand, "render the show headless: frames, video, contact sheet, benchmark"},
-#endif
 };
 
 void usage(std::FILE* out)
