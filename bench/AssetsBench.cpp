@@ -11,9 +11,7 @@
 #include "tests/assets/TestAssets.h"
 #include "tests/support/HeadlessGl.h"
 
-#ifdef TROX_HAVE_ARCHIVE_WRITER
 #include "tools/assets/DataSet.h"
-#endif
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -44,7 +42,6 @@ std::vector<uint8_t> ringMesh(int faces)
     return ob3Bytes(vertices, records);
 }
 
-#ifdef TROX_HAVE_ARCHIVE_WRITER
 bool writeDefaultData(const std::filesystem::path& root)
 {
     std::string error;
@@ -56,7 +53,6 @@ bool writeDefaultData(const std::filesystem::path& root)
         std::fprintf(stderr, "bench_assets: default data set not written: %s\n", error.c_str());
     return ok;
 }
-#endif
 
 void writeStandInData(const std::filesystem::path& root)
 {
@@ -81,10 +77,8 @@ struct DataFolder {
             return;
         }
         scratch = std::make_unique<ScratchDir>();
-#ifdef TROX_HAVE_ARCHIVE_WRITER
         if (writeDefaultData(scratch->path))
             return;
-#endif
         writeStandInData(scratch->path);
     }
     std::unique_ptr<ScratchDir> scratch;

@@ -15,9 +15,6 @@ class DefaultDataSetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-#ifndef TROX_HAVE_ARCHIVE_WRITER
-        GTEST_SKIP() << "this build has no archive writer, so no default data set";
-#endif
         std::string error;
         std::filesystem::path data = dir.path / "data";
         std::filesystem::create_directories(data);

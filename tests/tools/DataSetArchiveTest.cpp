@@ -24,9 +24,6 @@ class DataSetArchiveTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-#ifndef TROX_HAVE_ARCHIVE_WRITER
-        GTEST_SKIP() << "this build has no archive writer";
-#endif
         // The archive is keyed with the default passphrase, which the extractor is given.
         ::unsetenv(archivePassphraseVariable);
         dir = std::filesystem::temp_directory_path() / ("trox-archive-" + std::to_string(getpid()));

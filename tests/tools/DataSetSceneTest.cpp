@@ -28,9 +28,6 @@ void empty(Mesh& mesh)
 
 TEST(DataSetScene, EverySlotAndEveryMeshLoadsFromTheGeneratedSet)
 {
-#ifndef TROX_HAVE_ARCHIVE_WRITER
-    GTEST_SKIP() << "this build has no archive writer";
-#endif
     // Kept for the whole program: the GL driver's own leaks are only recognised
     // (and suppressed) while it stays loaded.
     static HeadlessGl* context = new HeadlessGl(640, 480);

@@ -8,9 +8,7 @@
 
 #include "data/ArchiveWriter.h"
 #include "data/Settings.h"
-#ifdef TROX_HAVE_SOUNDTRACK
 #include "tools/soundtrack/Soundtrack.h"
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -99,29 +97,14 @@ bool writeMeshArchive(const std::string& path, const std::vector<MeshEntry>& mes
     options.multimedia = -1;
     const SecretText passphrase = archivePassphrase();
     options.passphrase = passphrase.cStr();
-#ifdef TROX_HAVE_ARCHIVE_WRITER
     const bool ok = writeArchive(path, entries, options, error);
-#else
-    const bool ok = false;
-    *error = path + ": the archive writer is missing from this build, so the archive was not written";
-#endif
     // The options' copy of the passphrase is wiped like the setting's own.
     std::fill(options.passphrase.begin(), options.passphrase.end(), '\0');
     return ok;
 }
 
-bool soundtrackAvailable()
-{
-#ifdef TROX_HAVE_SOUNDTRACK
-    return true;
-#else
-    return false;
-#endif
-}
-
 bool writeSoundtrackFile(const std::string& path, std::string* error)
 {
-#ifdef TROX_HAVE_SOUNDTRACK
     // The synthesizer reports through a plain function, so the last tenth shown lives here.
     static std::atomic<int> shownTenth;
     shownTenth = -1;
@@ -130,10 +113,6 @@ bool writeSoundtrackFile(const std::string& path, std::string* error)
         if (tenth > shownTenth.exchange(tenth))
             std::fprintf(stderr, "trox-tool assets: soundtrack %d%%\n", tenth * 10);
     });
-#else
-    *error = path + ": the soundtrack synthesizer is missing from this build, so the soundtrack was not written";
-    return false;
-#endif
 }
 
 // Plain mesh files beside the pictures would shadow the archive's meshes.

@@ -16,8 +16,6 @@ bool writePictures(const std::string& dataDir, std::string* error);
 bool buildShowMeshes(std::vector<MeshEntry>* meshes, std::string* error);
 // The archive: solid, compressed, encrypted with the archive passphrase setting.
 bool writeMeshArchive(const std::string& path, const std::vector<MeshEntry>& meshes, std::string* error);
-// True when this build carries the soundtrack synthesizer.
-bool soundtrackAvailable();
 bool writeSoundtrackFile(const std::string& path, std::string* error);
 
 // All of it under outDir: data/ with the pictures and 5.mp3, and blow.job.
