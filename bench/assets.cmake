@@ -1,6 +1,4 @@
 # Start-up cost of the scene's resources.
 add_executable(bench_assets ${CMAKE_CURRENT_LIST_DIR}/AssetsBench.cpp)
-target_link_libraries(bench_assets PRIVATE trox_assets trox_assets_testsupport trox_testsupport benchmark::benchmark)
-if(TARGET trox_tool_assets)
-  target_link_libraries(bench_assets PRIVATE trox_tool_assets)
-endif()
+target_link_libraries(bench_assets PRIVATE trox_assets trox_assets_testsupport trox_testsupport trox_tool_assets
+  benchmark::benchmark)

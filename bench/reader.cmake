@@ -4,8 +4,6 @@ add_executable(bench_reader ${CMAKE_CURRENT_LIST_DIR}/ReaderBench.cpp
 target_include_directories(bench_reader PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(bench_reader PRIVATE trox_data benchmark::benchmark)
 
-# The same on the archive writer's own archives, when it is built.
-if(TARGET trox_archive_writer)
-  add_executable(bench_reader_written ${CMAKE_CURRENT_LIST_DIR}/ReaderWriterBench.cpp)
-  target_link_libraries(bench_reader_written PRIVATE trox_archive_writer benchmark::benchmark)
-endif()
+# The same on the archive writer's own archives.
+add_executable(bench_reader_written ${CMAKE_CURRENT_LIST_DIR}/ReaderWriterBench.cpp)
+target_link_libraries(bench_reader_written PRIVATE trox_archive_writer benchmark::benchmark)
