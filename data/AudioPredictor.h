@@ -21,8 +21,31 @@ uint8_t decodeAudio(AudioChannel& channel, int32_t& channelDelta, uint32_t delta
 // error terms summed in the 16-bit lanes of two vectors. A term is at most
 // 1024 + 255, so the sums of one adaptation period (32 bytes) fit a lane;
 // fits() tells whether a channel's sums so far leave that room.
+namespace audio_lane {
+
+typedef int16_t Terms __attribute__((vector_size(16)));
+
+// Per delta: the delta as a signed byte, times 8, in every lane.
+struct ErrorTerms {
+    Terms e[256];
+};
+
+constexpr ErrorTerms makeErrorTerms()
+{
+    ErrorTerms t{};
+    for (int d = 0; d < 256; ++d) {
+        int16_t e = int16_t(int8_t(uint8_t(d)) * 8);
+        t.e[d] = Terms{e, e, e, e, e, e, e, e};
+    }
+    return t;
+}
+
+inline constexpr ErrorTerms errorTerms = makeErrorTerms();
+
+} // namespace audio_lane
+
 struct AudioLane {
-    typedef int16_t Terms __attribute__((vector_size(16)));
+    typedef audio_lane::Terms Terms;
     typedef uint16_t Sums __attribute__((vector_size(16)));
     static constexpr uint32_t maxTerm = 1024 + 255;
 
@@ -46,8 +69,7 @@ struct AudioLane {
         int32_t p = 8 * lastValue + k1 * n1 + k2 * n2 + k3 * n3 + k4 * n4 + k5 * channelDelta;
         int32_t value = ((p >> 3) & 0xFF) - int32_t(delta);
 
-        int16_t e = int16_t(int8_t(uint8_t(delta)) * 8);
-        Terms ev = {e, e, e, e, e, e, e, e};
+        Terms ev = audio_lane::errorTerms.e[delta & 0xFF];
         Terms x = {int16_t(n1), int16_t(n2), int16_t(n3), int16_t(n4), int16_t(channelDelta), 0, 0, 0};
         Terms m = ev - x, pl = ev + x;
         minus += Sums(m > -m ? m : -m);
