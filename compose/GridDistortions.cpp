@@ -4,6 +4,7 @@
 #include "compose/GridDistortions.h"
 
 #include "assets/Texture.h"
+#include "compose/AdditiveDraws.h"
 #include "compose/Overlays.h"
 
 #include <array>

@@ -2,6 +2,7 @@
 #include "compose/Overlays.h"
 
 #include "assets/Texture.h"
+#include "compose/AdditiveDraws.h"
 
 namespace {
 
@@ -25,38 +26,6 @@ void drawQuad(float width, float height, float s, float t)
 }
 
 bool depthCleared = false;
-
-GLint integerState(GLenum name)
-{
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-}
-
-bool addsSourceTimesAlpha()
-{
-    return glIsEnabled(GL_BLEND) && integerState(GL_BLEND_SRC_RGB) == GL_SRC_ALPHA
-        && integerState(GL_BLEND_SRC_ALPHA) == GL_SRC_ALPHA && integerState(GL_BLEND_DST_RGB) == GL_ONE
-        && integerState(GL_BLEND_DST_ALPHA) == GL_ONE && integerState(GL_BLEND_EQUATION_RGB) == GL_FUNC_ADD
-        && integerState(GL_BLEND_EQUATION_ALPHA) == GL_FUNC_ADD;
-}
-
-// Unit 0 alone, modulating or replacing with a texture that has no alpha of its own.
-bool alphaIsTheColours(const Texture& texture)
-{
-    if (glIsEnabled(GL_LIGHTING) || integerState(GL_ACTIVE_TEXTURE) != GL_TEXTURE0)
-        return false;
-    glActiveTexture(GL_TEXTURE1);
-    const bool secondUnit = glIsEnabled(GL_TEXTURE_2D);
-    glActiveTexture(GL_TEXTURE0);
-    if (secondUnit)
-        return false;
-    if (!glIsEnabled(GL_TEXTURE_2D))
-        return true;
-    GLint mode = 0;
-    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
-    return mode == GL_MODULATE || (mode == GL_REPLACE && texture.internalFormat == GL_RGB);
-}
 
 // Leaves the depth test enabled either way, as the overlays always have.
 void drawDepthTested(float width, float height, float s, float t)
@@ -97,26 +66,6 @@ void drawLetterboxed(float alpha, int width, int height, Texture& texture, float
 }
 
 } // namespace
-
-bool invisibleAdditive(float alpha, const Texture& texture)
-{
-    GLboolean depthWrites = GL_TRUE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
-    return alpha == 0.0f && !depthWrites && addsSourceTimesAlpha() && alphaIsTheColours(texture);
-}
-
-PlainAdditiveBlend::PlainAdditiveBlend(float alpha, const Texture& texture)
-    : plain(alpha == 1.0f && addsSourceTimesAlpha() && alphaIsTheColours(texture))
-{
-    if (plain)
-        glBlendFunc(GL_ONE, GL_ONE);
-}
-
-PlainAdditiveBlend::~PlainAdditiveBlend()
-{
-    if (plain)
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-}
 
 void setOverlayDepthCleared(bool cleared)
 {

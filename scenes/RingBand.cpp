@@ -1,5 +1,6 @@
 // The additive textured open cylinder around the z axis that the ring scenes build on.
 #include "assets/DemoScene.h"
+#include "compose/AdditiveDraws.h"
 
 #include <GL/gl.h>
 #include <cmath>
@@ -31,6 +32,13 @@ void DemoScene::drawRingBand(int segments, double startAngle, double alpha, doub
     glShadeModel(GL_SMOOTH);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glColor4f(1, 1, 1, float(alpha));
+    if (invisibleAdditive(float(alpha), *texture)) {
+        // The texture coordinate the band's last corner would have left current.
+        if (segments > 0)
+            glTexCoord2f(bandEdge(segments - 1, segments, startAngle, radius, s0, s1).s, float(t1));
+        glDisable(GL_BLEND);
+        return;
+    }
     const float fz0 = float(z0), fz1 = float(z1), ft0 = float(t0), ft1 = float(t1);
     glBegin(GL_QUADS);
     BandEdge from = bandEdge(0, segments, startAngle, radius, s0, s1);

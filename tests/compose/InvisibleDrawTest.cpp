@@ -1,4 +1,5 @@
 // Which additive draws may be skipped: only those that, drawn for real, change nothing.
+#include "compose/AdditiveDraws.h"
 #include "compose/Overlays.h"
 
 #include "tests/compose/ComposeTestSupport.h"
@@ -59,6 +60,8 @@ TEST_F(InvisibleDrawTest, SkippedOnlyWhenTheRealDrawChangesNoPixel)
         {"replace, no texture alpha", 0.0f, false, GL_REPLACE, GL_SRC_ALPHA, GL_ONE, true, false, true},
         {"modulate", 0.0f, false, GL_MODULATE, GL_SRC_ALPHA, GL_ONE, true, false, true},
         {"modulate with texture alpha", 0.0f, true, GL_MODULATE, GL_SRC_ALPHA, GL_ONE, true, false, true},
+        {"below a quarter of a colour step", 0.0009f, false, GL_REPLACE, GL_SRC_ALPHA, GL_ONE, true, false, true},
+        {"negative, clamped to 0", -0.5f, false, GL_MODULATE, GL_SRC_ALPHA, GL_ONE, true, false, true},
         {"some alpha", 0.01f, false, GL_REPLACE, GL_SRC_ALPHA, GL_ONE, true, false, false},
         {"replace takes the texture's alpha", 0.0f, true, GL_REPLACE, GL_SRC_ALPHA, GL_ONE, true, false, false},
         {"source not weighted", 0.0f, false, GL_REPLACE, GL_ONE, GL_ONE, true, false, false},
