@@ -44,11 +44,12 @@ struct AudioRun {
     bool tableSwitch = false;
 };
 
-// One symbol of a group. Only codes of quickBits or fewer are taken from the load
-// w; a longer one reloads it, so w never serves more than 4 x 10 bits plus 16 peeked.
+// One symbol of a group. Only codes of quickBits or fewer are taken from the load w;
+// a longer one reloads it, so w never serves more than 3 x 10 bits plus the 16 peeked.
 template <int channels, int j>
-[[gnu::always_inline]] inline bool runSymbol(const uint8_t* bytes, const DecodeTable* const (&tables)[channels], AudioLane (&lanes)[channels],
-               uint64_t& w, uint32_t& bitPos, uint8_t* out, int32_t& channelDelta)
+[[gnu::always_inline]] inline bool runSymbol(const uint8_t* bytes, const DecodeTable* const (&tables)[channels],
+                                             AudioLane (&lanes)[channels], uint64_t& w, uint32_t& bitPos,
+                                             uint8_t* out, int32_t& channelDelta)
 {
     const DecodeTable& t = *tables[j % channels];
     uint32_t top = uint32_t(w >> 48);
