@@ -29,26 +29,6 @@ Pcm toneSweep(double seconds, int rateHz, int channels)
     return pcm;
 }
 
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "trox-audio-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a temporary directory");
-    path = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-}
-
-void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 std::string writeSweepMp3(const std::string& path, double seconds, int rateHz, int channels)
 {
     Mp3Settings settings;
@@ -59,7 +39,7 @@ std::string writeSweepMp3(const std::string& path, double seconds, int rateHz, i
     auto bytes = encodeMp3(toneSweep(seconds, rateHz, channels), settings, &error);
     if (bytes.empty())
         throw std::runtime_error(error);
-    writeBytes(path, bytes);
+    writeFileBytes(path, bytes);
     return path;
 }
 

@@ -4,6 +4,7 @@
 
 #include "audio/SoundLibrary.h"
 #include "audio/sdl/SdlSoundLibrary.h"
+#include "tests/support/TempDir.h"
 
 #include <cstdint>
 #include <string>
@@ -15,15 +16,6 @@ using Pcm = std::vector<int16_t>; // interleaved stereo unless said otherwise
 // frame or a swap of channels shows.
 Pcm toneSweep(double seconds, int rateHz, int channels);
 
-// A fresh directory under the system's temporary one, removed at destruction.
-struct TempDir {
-    TempDir();
-    ~TempDir();
-    std::string path;
-    std::string file(const std::string& name) const { return path + "/" + name; }
-};
-
-void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::string writeSweepMp3(const std::string& path, double seconds, int rateHz = 44100, int channels = 2);
 
 // The whole file through libmpg123 directly: gapless, 44.1 kHz 16-bit stereo.

@@ -13,7 +13,7 @@ namespace {
 
 struct PlayerTest : ::testing::Test {
     ScriptedDesktop screen;
-    TempDir dir;
+    TempDir dir{"trox-audio"};
     void SetUp() override { setDesktop(&screen); }
     void TearDown() override
     {
@@ -123,8 +123,8 @@ TEST_F(PlayerTest, AnotherLibraryVersionIsReportedAndTheDeviceStillOpens)
 
 TEST_F(PlayerTest, MusicFailuresAreReportedAndTheShowGoesOnSafely)
 {
-    writeBytes(dir.file("text.mp3"), std::vector<uint8_t>(5000, 'x'));
-    writeBytes(dir.file("empty.mp3"), {});
+    writeFileBytes(dir.file("text.mp3"), std::vector<uint8_t>(5000, 'x'));
+    writeFileBytes(dir.file("empty.mp3"), {});
     writeSweepMp3(dir.file("good.mp3"), 0.5);
     struct Case {
         const char* driver;

@@ -19,7 +19,7 @@ void wait(double seconds)
 
 struct PlaybackTest : ::testing::Test {
     ScriptedDesktop screen;
-    TempDir dir;
+    TempDir dir{"trox-audio"};
     std::string capture = dir.file("capture.raw");
     void SetUp() override { setDesktop(&screen); }
     void TearDown() override

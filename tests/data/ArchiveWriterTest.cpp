@@ -5,36 +5,20 @@
 #include "data/Crc32.h"
 #include "WriterCorpus.h"
 
+#include "tests/support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-struct TempDir {
-    fs::path path;
-    TempDir()
-    {
-        char pattern[] = "/tmp/trox-writer-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
-
-Bytes readFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 bool haveUnar()
 {
@@ -62,7 +46,7 @@ void expectUnarGives(const std::string& archive, const std::vector<ArchiveInput>
     for (const ArchiveInput& e : entries) {
         fs::path p = into / e.name;
         ASSERT_TRUE(fs::exists(p)) << e.name;
-        EXPECT_TRUE(readFile(p) == e.data) << e.name;
+        EXPECT_TRUE(readFileBytes(p) == e.data) << e.name;
     }
 }
 
@@ -156,7 +140,7 @@ class WriterRoundTrip : public ::testing::TestWithParam<Case> {};
 TEST_P(WriterRoundTrip, ReadBackByTheReaderAndByUnar)
 {
     const Case& c = GetParam();
-    TempDir dir;
+    TempDir dir("trox-writer");
     std::string archive = (dir.path / "test.job").string();
     std::vector<ArchiveInput> entries = c.entries();
     std::string error;
@@ -180,7 +164,7 @@ uintmax_t archiveSize(const std::vector<ArchiveInput>& entries, const ArchiveOpt
 
 TEST(ArchiveWriter, CompressesAndPicksMultimediaForSamples)
 {
-    TempDir dir;
+    TempDir dir("trox-writer");
     std::vector<ArchiveInput> audio{{"tune.pcm", corpus::audio16(400000, 2, 1)}};
     uintmax_t lzOnly = archiveSize(audio, options(false, false, 0, ""), dir.path / "lz");
     uintmax_t automatic = archiveSize(audio, options(false, false, -1, ""), dir.path / "auto");
@@ -192,7 +176,7 @@ TEST(ArchiveWriter, CompressesAndPicksMultimediaForSamples)
 
 TEST(ArchiveWriter, SolidEntriesShareTheirHistory)
 {
-    TempDir dir;
+    TempDir dir("trox-writer");
     Bytes block = corpus::records(200000, 21);
     std::vector<ArchiveInput> twins{{"a.bin", block}, {"b.bin", block}};
     uintmax_t separate = archiveSize(twins, options(false, false, -1, ""), dir.path / "s");
@@ -205,13 +189,13 @@ uint32_t u32(const Bytes& b, size_t at) { return u16(b, at) | uint32_t(u16(b, at
 
 TEST(ArchiveWriter, HeadersCarryCrcNamesTimesAndAttributes)
 {
-    TempDir dir;
+    TempDir dir("trox-writer");
     std::vector<ArchiveInput> entries{{"dir/a.txt", corpus::text(1000), 0x5A8C6B21, 0x21},
                                       {"b.bin", corpus::noise(100), 0x4B211234, 0x20}};
     std::string archive = (dir.path / "h.job").string();
     std::string error;
     ASSERT_TRUE(writeArchive(archive, entries, options(true, false, -1, "pw"), &error)) << error;
-    Bytes b = readFile(archive);
+    Bytes b = readFileBytes(archive);
     ASSERT_GT(b.size(), 20u);
     EXPECT_EQ(Bytes(b.begin(), b.begin() + 7), (Bytes{0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00}));
     EXPECT_EQ(u16(b, 7), crc32(b.data() + 9, 11) & 0xFFFF) << "main header CRC";
@@ -244,7 +228,7 @@ TEST(ArchiveWriter, HeadersCarryCrcNamesTimesAndAttributes)
 
 TEST(ArchiveWriter, WrongPassphraseFailsEverywhere)
 {
-    TempDir dir;
+    TempDir dir("trox-writer");
     std::vector<ArchiveInput> entries{{"secret.txt", corpus::text(5000)}, {"raw.bin", corpus::noise(40)}};
     for (bool store : {false, true}) {
         std::string archive = (dir.path / (store ? "s.job" : "c.job")).string();
@@ -266,7 +250,7 @@ TEST(ArchiveWriter, WrongPassphraseFailsEverywhere)
 
 TEST(ArchiveWriter, RefusesWhatTheFormatCannotHold)
 {
-    TempDir dir;
+    TempDir dir("trox-writer");
     struct Bad {
         std::vector<ArchiveInput> entries;
         ArchiveOptions options;

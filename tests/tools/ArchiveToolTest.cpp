@@ -3,12 +3,13 @@
 #include "data/ArchiveWriter.h"
 #include "tests/data/Sha256.h"
 
+#include "tests/support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -16,25 +17,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct TempDir {
-    fs::path path;
-    TempDir()
-    {
-        char pattern[] = "/tmp/trox-archive-tool-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
-
-Bytes readFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 std::string readText(const fs::path& p)
 {
-    Bytes b = readFile(p);
+    Bytes b = readFileBytes(p);
     return std::string(b.begin(), b.end());
 }
 
@@ -57,7 +42,7 @@ ToolRun tool(const TempDir& dir, const std::string& arguments, const fs::path& c
     std::string command = "cd '" + (cwd.empty() ? dir.path : cwd).string() + "' && '" TROX_BINARY_DIR "/tools/trox-tool' archive " +
                           arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
     int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(out), readText(err)};
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFileBytes(out), readText(err)};
 }
 
 Bytes pattern(size_t n, uint32_t seed)
@@ -78,7 +63,7 @@ bool haveUnar()
 
 TEST(ArchiveTool, CreatesListsTestsAndExtracts)
 {
-    TempDir dir;
+    TempDir dir("trox-archive-tool");
     fs::path src = dir.path / "src";
     writeFile(src / "data" / "peto.ob3", pattern(30000, 1));
     writeFile(src / "data" / "sub" / "empty.bin", {});
@@ -114,7 +99,7 @@ TEST(ArchiveTool, CreatesListsTestsAndExtracts)
         ToolRun x = tool(dir, std::string("x t.job -o out ") + v.readPassphrase);
         ASSERT_EQ(x.status, 0) << x.err;
         for (const char* f : {"data/peto.ob3", "data/sub/empty.bin", "readme.txt"})
-            EXPECT_TRUE(readFile(dir.path / "out" / f) == readFile(src / f)) << f;
+            EXPECT_TRUE(readFileBytes(dir.path / "out" / f) == readFileBytes(src / f)) << f;
         EXPECT_EQ(x.err.find("secret"), std::string::npos);
 
         ToolRun one = tool(dir, std::string("x t.job README.TXT -o one ") + v.readPassphrase);
@@ -128,14 +113,14 @@ TEST(ArchiveTool, CreatesListsTestsAndExtracts)
                                   (dir.path / "t.job").string() + "' >/dev/null 2>&1";
             fs::remove_all(dir.path / "unar");
             ASSERT_EQ(std::system(command.c_str()), 0);
-            EXPECT_TRUE(readFile(dir.path / "unar" / "data" / "peto.ob3") == readFile(src / "data" / "peto.ob3"));
+            EXPECT_TRUE(readFileBytes(dir.path / "unar" / "data" / "peto.ob3") == readFileBytes(src / "data" / "peto.ob3"));
         }
     }
 }
 
 TEST(ArchiveTool, WrongPassphraseAndBadInputFailWithOneLine)
 {
-    TempDir dir;
+    TempDir dir("trox-archive-tool");
     writeFile(dir.path / "a.txt", pattern(2000, 3));
     ASSERT_EQ(tool(dir, "a s.job a.txt -p right").status, 0);
     ToolRun t = tool(dir, "t s.job -p wrong");
@@ -173,7 +158,7 @@ TEST(ArchiveTool, WrongPassphraseAndBadInputFailWithOneLine)
 
 TEST(ArchiveTool, ExtractionRefusesNamesOutsideTheDirectory)
 {
-    TempDir dir;
+    TempDir dir("trox-archive-tool");
     std::vector<ArchiveInput> entries{{"fine.txt", {'o', 'k'}},
                                       {"../escape.txt", {'x'}},
                                       {"/tmp/absolute.txt", {'x'}},
@@ -185,7 +170,7 @@ TEST(ArchiveTool, ExtractionRefusesNamesOutsideTheDirectory)
     fs::create_directories(dir.path / "deep" / "out");
     ToolRun x = tool(dir, "x ../h.job -o out", dir.path / "deep");
     EXPECT_NE(x.status, 0);
-    EXPECT_EQ(readFile(dir.path / "deep" / "out" / "fine.txt"), (Bytes{'o', 'k'}));
+    EXPECT_EQ(readFileBytes(dir.path / "deep" / "out" / "fine.txt"), (Bytes{'o', 'k'}));
     for (const char* refused : {"..\\escape.txt", "\\tmp\\absolute.txt", "C:\\windows.txt", "ok\\..\\..\\climb.txt"})
         EXPECT_NE(x.err.find(std::string("refusing entry '") + refused), std::string::npos) << x.err;
     for (const fs::path& p : {dir.path / "deep" / "escape.txt", dir.path / "climb.txt", dir.path / "deep" / "climb.txt",
@@ -199,11 +184,11 @@ TEST(ArchiveTool, ExtractionRefusesNamesOutsideTheDirectory)
 
 TEST(ArchiveTool, DamagedSizesFailTheEntryNotTheTool)
 {
-    TempDir dir;
+    TempDir dir("trox-archive-tool");
     std::vector<ArchiveInput> entries{{"a.txt", pattern(3000, 5)}, {"b.txt", pattern(3000, 6)}};
     std::string error;
     ASSERT_TRUE(writeArchive((dir.path / "d.job").string(), entries, {}, &error)) << error;
-    Bytes archive = readFile(dir.path / "d.job");
+    Bytes archive = readFileBytes(dir.path / "d.job");
     const size_t first = 7 + 13; // the first file block
     struct Damage {
         size_t offset; // into the first file block
@@ -231,7 +216,7 @@ TEST(ArchiveTool, CatGivesEveryDecodableFixtureEntry)
     fs::path fixtures = fs::path(TROX_FIXTURES_DIR) / "rar20";
     if (!fs::exists(fixtures))
         GTEST_SKIP() << "no fixture archives at " << fixtures;
-    TempDir dir;
+    TempDir dir("trox-archive-tool");
     struct Expected {
         const char* archive;
         const char* entry;

@@ -1,0 +1,23 @@
+// Scratch folders and whole-file reads for tests that work with real files.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A fresh folder under the system's temporary one, removed with everything in it at
+// destruction. Throws when none can be made, so a test never writes to a null path.
+struct TempDir {
+    explicit TempDir(const char* prefix = "trox");
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string file(const std::string& name) const { return (path / name).string(); }
+
+    std::filesystem::path path;
+};
+
+std::vector<uint8_t> readFileBytes(const std::filesystem::path& path);
+void writeFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
