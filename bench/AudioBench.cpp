@@ -17,19 +17,30 @@
 #include <unistd.h>
 
 namespace {
-const std::string& soundtrackFile()
-{
-    static const std::string path = [] {
-        std::string p = (std::filesystem::temp_directory_path() / ("trox-bench-" + std::to_string(getpid()) + ".mp3")).string();
+// Removed at exit by its own destructor: an exit handler would run after the name
+// is gone.
+struct SoundtrackFile {
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("trox-bench-" + std::to_string(getpid()) + ".mp3")).string();
+    SoundtrackFile()
+    {
         std::string error;
-        if (!writeSoundtrack(p, &error)) {
+        if (!writeSoundtrack(path, &error)) {
             std::fprintf(stderr, "bench_audio: %s\n", error.c_str());
             std::exit(1);
         }
-        std::atexit([] { std::filesystem::remove(soundtrackFile()); });
-        return p;
-    }();
-    return path;
+    }
+    ~SoundtrackFile()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+};
+
+const std::string& soundtrackFile()
+{
+    static const SoundtrackFile file;
+    return file.path;
 }
 
 struct Session {

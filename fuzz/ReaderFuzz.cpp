@@ -10,10 +10,17 @@
 
 namespace {
 
-std::string archivePath()
+// Each input goes to a file, as the reader opens archives by name. The file lies in
+// the working folder (the fuzz build's, under fuzz/run) and goes when the run ends.
+struct ScratchArchive {
+    std::string path = "reader-fuzz-input-" + std::to_string(getpid()) + ".job";
+    ~ScratchArchive() { std::remove(path.c_str()); }
+};
+
+const std::string& archivePath()
 {
-    static std::string path = "/tmp/trox-fuzz-" + std::to_string(getpid()) + ".job";
-    return path;
+    static const ScratchArchive scratch;
+    return scratch.path;
 }
 
 // The name of the first file block when the main header has its usual size.
