@@ -80,10 +80,10 @@ void Texture::applyParameters()
     }
 }
 
-void Texture::copyFromFramebuffer()
+void Texture::copyFromFramebuffer(int x, int y)
 {
     bind();
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
     // The copy replaces level 0 only; the older mipmap levels would show through.
     if (mipmapped) {
         mipmapped = false;

@@ -17,7 +17,8 @@ public:
     void upload();
     void bind();
     void applyParameters();
-    void copyFromFramebuffer();
+    // Level 0 from the framebuffer rectangle of the texture's size at (x, y).
+    void copyFromFramebuffer(int x = 0, int y = 0);
     void setRepeat(bool repeat);
 
     uint8_t* pixels;       // height rows of width pixels, 3 or 4 bytes each; first row is t = 0

@@ -81,9 +81,9 @@ void loadScreenOrtho(int width, int height)
     glLoadIdentity();
 }
 
-void blitTexture(int width, int height, Texture& texture)
+void blitTexture(int width, int height, Texture& texture, int x, int y)
 {
-    glViewport(0, 0, width, height);
+    glViewport(x, y, width, height);
     loadScreenOrtho(width, height);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);

@@ -6,7 +6,7 @@ class Texture;
 // Rows of the window above and below the letterboxed band, pixels.
 constexpr int letterboxMargin = 104;
 
-void blitTexture(int width, int height, Texture& texture);
+void blitTexture(int width, int height, Texture& texture, int x = 0, int y = 0);
 void overlayAdditive(float alpha, int width, int height, Texture& texture);
 void overlayAdditiveFrame(float alpha, int width, int height, Texture& texture);
 void overlayInvertFrame(float alpha, int width, int height, Texture& texture);

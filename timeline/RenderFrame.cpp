@@ -181,10 +181,13 @@ void reductionChain(DemoScene& scene)
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
-    for (int k = 7, slot = 4; k >= 2; --k, ++slot) {
-        blitTexture(1 << k, 1 << k, *scene.textures[3]);
-        scene.textures[slot]->copyFromFramebuffer();
-    }
+    // The reductions are drawn side by side and copied after: a software renderer
+    // waits for its threads at each copy that follows a draw. Power-of-two offsets
+    // leave every interpolated coordinate, so every texel, as it is at the origin.
+    for (int k = 7, x = 0; k >= 2; x += 1 << k, --k)
+        blitTexture(1 << k, 1 << k, *scene.textures[3], x);
+    for (int k = 7, x = 0, slot = 4; k >= 2; x += 1 << k, --k, ++slot)
+        scene.textures[slot]->copyFromFramebuffer(x);
 }
 
 void clearForComposition(const GlWindow& window)
