@@ -64,7 +64,7 @@ TEST_F(DefaultDataSetTest, PictureOnlyInTheArchiveIsNotFound)
 {
     TROX_REQUIRE_GL(gl);
     std::filesystem::path aula = dir.path / "data" / "aula2.jpg";
-    std::vector<uint8_t> picture = readFile(aula);
+    std::vector<uint8_t> picture = readFileBytes(aula);
     std::filesystem::remove(aula);
     std::vector<MeshEntry> entries = meshes;
     entries.push_back({"aula2.jpg", picture});

@@ -132,7 +132,7 @@ TEST_F(DemoSceneTest, MissingOrBrokenFilesLeaveTheirPlaceEmptyAndTheRestLoads)
     TROX_REQUIRE_GL(gl);
     std::filesystem::remove(dir.path / "data" / "aula2.jpg");
     std::filesystem::remove(dir.path / "data" / "peto.ob3");
-    std::vector<uint8_t> mouth = readFile(dir.path / "data" / "mouth.jpg");
+    std::vector<uint8_t> mouth = readFileBytes(dir.path / "data" / "mouth.jpg");
     mouth.resize(mouth.size() / 2);
     ASSERT_TRUE(writeFile(dir.path / "data" / "mouth.jpg", mouth));
 

@@ -115,7 +115,7 @@ TEST_F(JpegTest, UnreadablePicturesFailWithNoBuffer)
     auto gradient = [](int x, int y) { return solid(uint8_t(x * 8), uint8_t(y * 8), uint8_t(x ^ y)); };
     ASSERT_TRUE(writeJpeg(dir.path / "good.jpg", 32, 32, 3, gradient));
     ASSERT_TRUE(writeJpeg(dir.path / "data" / "cmyk.jpg", 8, 8, 4, gradient));
-    std::vector<uint8_t> good = readFile(dir.path / "good.jpg");
+    std::vector<uint8_t> good = readFileBytes(dir.path / "good.jpg");
     ASSERT_GT(good.size(), 200u);
     std::vector<uint8_t> corrupt = good;
     for (size_t i = good.size() / 2; i < good.size() - 2; ++i)

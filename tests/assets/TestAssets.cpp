@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <jpeglib.h>
 
 namespace {
@@ -71,12 +70,6 @@ bool writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return bool(out);
-}
-
-std::vector<uint8_t> readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<uint8_t> ob3Bytes(uint16_t vertexCount, uint16_t faceCount, const std::vector<Ob3Vertex>& vertices,

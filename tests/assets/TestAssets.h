@@ -1,6 +1,8 @@
 // Pictures, meshes and a scratch working directory made by the asset tests.
 #pragma once
 
+#include "tests/support/TempDir.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -17,7 +19,6 @@ bool writeJpeg(const std::filesystem::path& path, int width, int height, int com
                const std::function<Rgb(int x, int y)>& colourAt);
 
 bool writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
-std::vector<uint8_t> readFile(const std::filesystem::path& path);
 
 // The bytes of an .ob3 file, built a field at a time.
 struct Ob3Face {

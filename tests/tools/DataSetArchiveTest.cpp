@@ -4,21 +4,14 @@
 
 #include "data/ArchiveReader.h"
 #include "data/Settings.h"
+#include "tests/support/TempDir.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <unistd.h>
 
 namespace {
-
-std::vector<uint8_t> readAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class DataSetArchiveTest : public ::testing::Test {
 protected:
@@ -71,7 +64,7 @@ TEST_F(DataSetArchiveTest, AnIndependentExtractorUnpacksTheSameMeshes)
     ASSERT_EQ(0, std::system(command.c_str()));
     for (const MeshEntry& mesh : meshes) {
         SCOPED_TRACE(mesh.name);
-        EXPECT_EQ(mesh.bytes, readAll(out / mesh.name));
+        EXPECT_EQ(mesh.bytes, readFileBytes(out / mesh.name));
     }
 }
 
@@ -80,7 +73,7 @@ TEST_F(DataSetArchiveTest, TwoRunsWriteTheSameBytes)
     const std::filesystem::path again = dir / "again.job";
     std::string error;
     ASSERT_TRUE(writeMeshArchive(again.string(), meshes, &error)) << error;
-    EXPECT_EQ(readAll(archive()), readAll(again));
+    EXPECT_EQ(readFileBytes(archive()), readFileBytes(again));
 }
 
 } // namespace

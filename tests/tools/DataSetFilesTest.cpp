@@ -2,13 +2,14 @@
 // file in place, the soundtrack on the show's beat grid, the same bytes every run.
 #include "tools/assets/Pictures.h"
 
+#include "tests/support/TempDir.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <mpg123.h>
 #include <unistd.h>
 
@@ -16,12 +17,6 @@ namespace {
 
 const std::filesystem::path showDir = std::getenv("TROX_DATASET_DIR") ? std::getenv("TROX_DATASET_DIR")
                                                                       : std::filesystem::path(TROX_BINARY_DIR) / "show";
-
-std::vector<uint8_t> readAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 struct Pcm {
     long rate = 0;
@@ -180,9 +175,9 @@ TEST_F(DataSetFiles, ASecondRunWritesTheSameBytes)
         names.push_back(std::string("data/") + p.fileName);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        const std::vector<uint8_t> first = readAll(showDir / name);
+        const std::vector<uint8_t> first = readFileBytes(showDir / name);
         EXPECT_FALSE(first.empty());
-        EXPECT_TRUE(first == readAll(again / name));
+        EXPECT_TRUE(first == readFileBytes(again / name));
     }
     std::filesystem::remove_all(again);
 }
