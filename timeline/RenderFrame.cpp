@@ -182,8 +182,9 @@ void reductionChain(DemoScene& scene)
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
     // The reductions are drawn side by side and copied after: a software renderer
-    // waits for its threads at each copy that follows a draw. Power-of-two offsets
-    // leave every interpolated coordinate, so every texel, as it is at the origin.
+    // waits for its threads at each copy that follows a draw. Each lies at a multiple
+    // of its own size, where every interpolated coordinate, so every texel, comes out
+    // exactly as at the origin.
     for (int k = 7, x = 0; k >= 2; x += 1 << k, --k)
         blitTexture(1 << k, 1 << k, *scene.textures[3], x);
     for (int k = 7, x = 0, slot = 4; k >= 2; x += 1 << k, --k, ++slot)
