@@ -63,9 +63,9 @@ void writeStandInData(const std::filesystem::path& root)
         int size = n++ < 3 ? 512 : 256;
         writeJpeg(data / file, size, size, 3, texture);
     }
-    writeFile(data / "nokat.ob3", ringMesh(600));
-    writeFile(data / "peto.ob3", ringMesh(4000));
-    writeFile(data / "3dgridi.ob3", ringMesh(2000));
+    writeFileBytes(data / "nokat.ob3", ringMesh(600));
+    writeFileBytes(data / "peto.ob3", ringMesh(4000));
+    writeFileBytes(data / "3dgridi.ob3", ringMesh(2000));
 }
 
 // The working directory the scene loads from, for the whole run.

@@ -66,10 +66,10 @@ protected:
         for (const Picture& p : pictures)
             ASSERT_TRUE(writeJpeg(data / p.file, p.width, p.height, 3,
                                   [&](int x, int) { return Rgb{uint8_t(p.slot * 10), uint8_t(x), 99}; }));
-        ASSERT_TRUE(writeFile(data / "nokat.ob3", ob3Bytes({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{{0, 1, 2}, 0, {}}})));
-        ASSERT_TRUE(writeFile(data / "peto.ob3", ob3Bytes({{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}},
+        ASSERT_TRUE(writeFileBytes(data / "nokat.ob3", ob3Bytes({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{{0, 1, 2}, 0, {}}})));
+        ASSERT_TRUE(writeFileBytes(data / "peto.ob3", ob3Bytes({{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}},
                                                           {{{0, 1, 2}, 0, {}}, {{1, 2, 3}, 0, {}}})));
-        ASSERT_TRUE(writeFile(data / "3dgridi.ob3", ob3Bytes({{0, 0, 0}}, {})));
+        ASSERT_TRUE(writeFileBytes(data / "3dgridi.ob3", ob3Bytes({{0, 0, 0}}, {})));
     }
 
     HeadlessGl& gl = sharedGl();
@@ -134,7 +134,7 @@ TEST_F(DemoSceneTest, MissingOrBrokenFilesLeaveTheirPlaceEmptyAndTheRestLoads)
     std::filesystem::remove(dir.path / "data" / "peto.ob3");
     std::vector<uint8_t> mouth = readFileBytes(dir.path / "data" / "mouth.jpg");
     mouth.resize(mouth.size() / 2);
-    ASSERT_TRUE(writeFile(dir.path / "data" / "mouth.jpg", mouth));
+    ASSERT_TRUE(writeFileBytes(dir.path / "data" / "mouth.jpg", mouth));
 
     DemoScene scene(window);
 

@@ -120,11 +120,11 @@ TEST_F(JpegTest, UnreadablePicturesFailWithNoBuffer)
     std::vector<uint8_t> corrupt = good;
     for (size_t i = good.size() / 2; i < good.size() - 2; ++i)
         corrupt[i] = 0xFF;
-    ASSERT_TRUE(writeFile(dir.path / "data" / "truncated.jpg", {good.begin(), good.begin() + long(good.size() / 2)}));
-    ASSERT_TRUE(writeFile(dir.path / "data" / "header-only.jpg", {good.begin(), good.begin() + 20}));
-    ASSERT_TRUE(writeFile(dir.path / "data" / "corrupt.jpg", corrupt));
-    ASSERT_TRUE(writeFile(dir.path / "data" / "empty.jpg", {}));
-    ASSERT_TRUE(writeFile(dir.path / "data" / "text.jpg", {'h', 'e', 'l', 'l', 'o'}));
+    ASSERT_TRUE(writeFileBytes(dir.path / "data" / "truncated.jpg", {good.begin(), good.begin() + long(good.size() / 2)}));
+    ASSERT_TRUE(writeFileBytes(dir.path / "data" / "header-only.jpg", {good.begin(), good.begin() + 20}));
+    ASSERT_TRUE(writeFileBytes(dir.path / "data" / "corrupt.jpg", corrupt));
+    ASSERT_TRUE(writeFileBytes(dir.path / "data" / "empty.jpg", {}));
+    ASSERT_TRUE(writeFileBytes(dir.path / "data" / "text.jpg", {'h', 'e', 'l', 'l', 'o'}));
     std::filesystem::create_directories(dir.path / "data" / "folder.jpg");
 
     for (const char* path : {"data\\missing.jpg", "data\\truncated.jpg", "data\\header-only.jpg", "data\\corrupt.jpg",
@@ -141,7 +141,7 @@ TEST_F(JpegTest, FailedLoadShowsOneBoxNamingThePathAndAsksToQuit)
 {
     TROX_REQUIRE_GL(gl);
     std::filesystem::create_directories(dir.path / "data");
-    ASSERT_TRUE(writeFile(dir.path / "data" / "fire.jpg", {0xFF, 0xD8, 0xFF}));
+    ASSERT_TRUE(writeFileBytes(dir.path / "data" / "fire.jpg", {0xFF, 0xD8, 0xFF}));
     struct Case {
         const char* path;
         const char* text;

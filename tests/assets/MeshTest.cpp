@@ -48,7 +48,7 @@ TEST_F(MeshFileTest, ValuesConvertAsTheFormatSaysAndTrailingBytesAreIgnored)
     std::vector<uint8_t> bytes = ob3Bytes({{-32768, 32767, 0}, {1, -2, 3}, {0, 0, -1}},
                                           {{{2, 1, 0}, 65535, {{256, 256}, {-128, -128}, {0, 64}}}});
     bytes.insert(bytes.end(), {0xFF, 0xFF, 0x01});
-    ASSERT_TRUE(writeFile(dir.path / "data" / "thing.ob3", bytes));
+    ASSERT_TRUE(writeFileBytes(dir.path / "data" / "thing.ob3", bytes));
 
     Mesh mesh;
     mesh.load("data\\thing.ob3");
@@ -85,7 +85,7 @@ TEST_F(MeshFileTest, FullSixteenBitCountsLoad)
         faces[i] = {{a, uint16_t(a + 1), uint16_t(a + 2)}, 0, {}};
     }
     faces.back().vertices[2] = 65534;
-    ASSERT_TRUE(writeFile(dir.path / "big.ob3", ob3Bytes(vertices, faces)));
+    ASSERT_TRUE(writeFileBytes(dir.path / "big.ob3", ob3Bytes(vertices, faces)));
 
     Mesh mesh;
     mesh.load("big.ob3");
@@ -100,7 +100,7 @@ TEST_F(MeshFileTest, FullSixteenBitCountsLoad)
 TEST_F(MeshFileTest, MeshWithoutFacesCompilesAListThatDrawsNothing)
 {
     TROX_REQUIRE_GL(gl);
-    ASSERT_TRUE(writeFile(dir.path / "data" / "empty.ob3", ob3Bytes({}, {})));
+    ASSERT_TRUE(writeFileBytes(dir.path / "data" / "empty.ob3", ob3Bytes({}, {})));
     Mesh mesh;
     mesh.load("data\\empty.ob3");
     EXPECT_TRUE(reports.boxes.empty());
@@ -137,7 +137,7 @@ TEST_F(MeshFileTest, BadFilesAreRejectedWithOneBoxAndLeaveTheMeshEmpty)
     int expectedBoxes = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(writeFile(dir.path / "data" / "bad.ob3", c.bytes));
+        ASSERT_TRUE(writeFileBytes(dir.path / "data" / "bad.ob3", c.bytes));
         Mesh mesh;
         mesh.load("data\\bad.ob3");
         ++expectedBoxes;

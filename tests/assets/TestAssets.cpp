@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <jpeglib.h>
 
 namespace {
@@ -62,14 +61,6 @@ bool writeJpeg(const std::filesystem::path& path, int width, int height, int com
     jpeg_finish_compress(&encoder);
     jpeg_destroy_compress(&encoder);
     return std::fclose(file) == 0;
-}
-
-bool writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
-{
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
 }
 
 std::vector<uint8_t> ob3Bytes(uint16_t vertexCount, uint16_t faceCount, const std::vector<Ob3Vertex>& vertices,

@@ -18,7 +18,6 @@ struct Rgb {
 bool writeJpeg(const std::filesystem::path& path, int width, int height, int components,
                const std::function<Rgb(int x, int y)>& colourAt);
 
-bool writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
 // The bytes of an .ob3 file, built a field at a time.
 struct Ob3Face {

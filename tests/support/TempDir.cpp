@@ -25,8 +25,11 @@ std::vector<uint8_t> readFileBytes(const std::filesystem::path& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-void writeFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+bool writeFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
 }

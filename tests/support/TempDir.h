@@ -20,4 +20,5 @@ struct TempDir {
 };
 
 std::vector<uint8_t> readFileBytes(const std::filesystem::path& path);
-void writeFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+// Makes the folders above the file as needed; false when the bytes were not all written.
+bool writeFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);

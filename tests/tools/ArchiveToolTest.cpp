@@ -9,7 +9,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -21,12 +20,6 @@ std::string readText(const fs::path& p)
 {
     Bytes b = readFileBytes(p);
     return std::string(b.begin(), b.end());
-}
-
-void writeFile(const fs::path& p, const Bytes& data)
-{
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
 }
 
 struct ToolRun {
@@ -65,10 +58,10 @@ TEST(ArchiveTool, CreatesListsTestsAndExtracts)
 {
     TempDir dir("trox-archive-tool");
     fs::path src = dir.path / "src";
-    writeFile(src / "data" / "peto.ob3", pattern(30000, 1));
-    writeFile(src / "data" / "sub" / "empty.bin", {});
-    writeFile(src / "readme.txt", pattern(5000, 2));
-    writeFile(dir.path / "pass.txt", {'s', 'e', 'c', 'r', 'e', 't', '\n'});
+    writeFileBytes(src / "data" / "peto.ob3", pattern(30000, 1));
+    writeFileBytes(src / "data" / "sub" / "empty.bin", {});
+    writeFileBytes(src / "readme.txt", pattern(5000, 2));
+    writeFileBytes(dir.path / "pass.txt", {'s', 'e', 'c', 'r', 'e', 't', '\n'});
     struct Variant {
         const char* options;
         const char* readPassphrase;
@@ -121,7 +114,7 @@ TEST(ArchiveTool, CreatesListsTestsAndExtracts)
 TEST(ArchiveTool, WrongPassphraseAndBadInputFailWithOneLine)
 {
     TempDir dir("trox-archive-tool");
-    writeFile(dir.path / "a.txt", pattern(2000, 3));
+    writeFileBytes(dir.path / "a.txt", pattern(2000, 3));
     ASSERT_EQ(tool(dir, "a s.job a.txt -p right").status, 0);
     ToolRun t = tool(dir, "t s.job -p wrong");
     EXPECT_EQ(t.status, 1);
@@ -202,7 +195,7 @@ TEST(ArchiveTool, DamagedSizesFailTheEntryNotTheTool)
     for (const Damage& d : damages) {
         Bytes damaged = archive;
         std::copy(d.bytes.begin(), d.bytes.end(), damaged.begin() + std::ptrdiff_t(first + d.offset));
-        writeFile(dir.path / "damaged.job", damaged);
+        writeFileBytes(dir.path / "damaged.job", damaged);
         for (const char* command : {"t damaged.job", "x damaged.job -o out"}) {
             ToolRun r = tool(dir, command);
             EXPECT_EQ(r.status, 1) << command << " at " << d.offset;
