@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -28,6 +29,23 @@ std::string dataSetDir()
     return dir ? dir : "";
 }
 
+// A child of the test dies with it, so a test that ends early leaves no server or
+// show behind holding the runner's output open.
+void dieWithParent(pid_t parent)
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(1);
+}
+
+// Windows come and go while the test looks at them (the show's GL set-up makes and
+// destroys a probe window), so a request about one that has gone is not fatal, as it
+// is by default: the request just reports failure.
+int tolerateXErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 bool onPath(const char* program)
 {
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
@@ -41,8 +59,10 @@ public:
         int fds[2];
         if (pipe(fds) != 0)
             return;
+        const pid_t parent = getpid();
         pid = fork();
         if (pid == 0) {
+            dieWithParent(parent);
             close(fds[0]);
             std::string fd = std::to_string(fds[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
@@ -74,8 +94,10 @@ class Show {
 public:
     Show(const std::string& dir, const std::string& display)
     {
+        const pid_t parent = getpid();
         pid = fork();
         if (pid == 0) {
+            dieWithParent(parent);
             if (chdir(dir.c_str()) != 0)
                 _exit(126);
             setenv("DISPLAY", display.c_str(), 1);
@@ -128,6 +150,7 @@ protected:
             GTEST_SKIP() << "no default data set (TROX_DATASET_DIR, made by trox-tool assets)";
         if (!onPath("Xvfb") || !onPath("xdotool"))
             GTEST_SKIP() << "Xvfb and xdotool are needed";
+        XSetErrorHandler(tolerateXErrors);
         server.emplace();
         ASSERT_FALSE(server->display.empty()) << "Xvfb did not start";
         x = XOpenDisplay(server->display.c_str());
