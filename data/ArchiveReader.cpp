@@ -51,7 +51,7 @@ private:
     FileHeader fileHeader{};
     char storedName[maxArchiveName + 1] = {};
     int storedNameSize = 0;
-    bool storedNameUsable = false; // false for names too long to hold whole
+    bool storedNameUsable = false; // false for names whose text is too long to hold whole
     uint8_t blockType = 0;
     off_t blockStart = 0;
     off_t nextBlock = 0;
@@ -133,7 +133,9 @@ int ArchiveSession::nextFileBlock()
         int nameSize = fileHeader.nameSize > maxArchiveName ? maxArchiveName : fileHeader.nameSize;
         storedNameSize = int(std::fread(storedName, 1, size_t(nameSize), archive));
         storedName[storedNameSize] = 0;
-        storedNameUsable = fileHeader.nameSize <= maxArchiveName;
+        // A name cut short is unusable, unless its text part ended in what was read.
+        storedNameUsable = fileHeader.nameSize <= maxArchiveName ||
+                           std::memchr(storedName, 0, size_t(storedNameSize)) != nullptr;
         return n + nameSize;
     }
     fileHeader = remembered;

@@ -1,4 +1,4 @@
-// Entry-name matching: case, the three separators, and whole names only.
+// Entry-name matching: case, the three separators, and whole names only, up to a zero byte.
 #include "data/ArchiveNames.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +27,13 @@ TEST(ArchiveNames, MatchingRules)
         EXPECT_EQ(namesMatch(c.requested, c.stored), c.match) << c.requested << " / " << c.stored;
 }
 
-TEST(ArchiveNames, EmbeddedZeroIsPartOfTheName)
+TEST(ArchiveNames, TheNameEndsAtItsFirstZeroByte)
 {
     using namespace std::string_view_literals;
-    EXPECT_FALSE(namesMatch("peto.ob3"sv, "peto.ob3\0x"sv));
+    // Names with non-ASCII characters are stored as text, a zero byte, then a wide form.
+    EXPECT_TRUE(namesMatch("peto.ob3"sv, "peto.ob3\0\x01\x70"sv));
+    EXPECT_TRUE(namesMatch("PETO.OB3\0"sv, "peto.ob3"sv));
+    EXPECT_TRUE(namesMatch(""sv, "\0peto.ob3"sv));
+    EXPECT_FALSE(namesMatch("peto.ob3"sv, "peto.ob\0" "3"sv));
+    EXPECT_FALSE(namesMatch("peto"sv, "peto.ob3\0"sv));
 }

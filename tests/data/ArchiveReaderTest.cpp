@@ -81,6 +81,20 @@ TEST(ArchiveReader, FindsStoredEntriesByTheMatchingRules)
     }
 }
 
+TEST(ArchiveReader, StoredNamesWithAWideFormMatchByTheirText)
+{
+    using namespace std::string_literals;
+    const std::string wide = "\0\x01\x70\x00\x65"s; // the zero, then a wide form
+    const std::string longWide = "\0"s + std::string(300, '\x80'); // more than the reader holds
+    Bytes a = kit::archive({kit::fileBlock(kit::stored("peto.ob3"s + wide, kit::text("peto bytes"))),
+                            kit::fileBlock(kit::stored("nokat.ob3"s + longWide, kit::text("nokat bytes"))),
+                            kit::fileBlock(kit::stored("after", kit::text("after")))});
+    EXPECT_EQ(str(read(a, "peto.ob3").data), "peto bytes");
+    EXPECT_EQ(str(read(a, "NOKAT.OB3").data), "nokat bytes");
+    EXPECT_EQ(str(read(a, "after").data), "after");
+    EXPECT_EQ(read(a, "peto.ob").ok, 0);
+}
+
 TEST(ArchiveReader, MarkersAndTheMissingArchive)
 {
     Bytes blocks = kit::fileBlock(kit::stored("a.txt", kit::text("alpha")));
