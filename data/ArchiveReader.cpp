@@ -15,6 +15,7 @@
 #include <cstring>
 #include <new>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 using namespace archive;
@@ -42,11 +43,13 @@ private:
     bool extractCurrent();
     bool copyStored();
     bool verifyOutput() const;
+    bool sizesFit() const;
 
     char entryName[maxArchiveName + 1] = {};
     char archivePath[maxArchiveName + 1] = {};
     char passphrase[passphraseBuffer] = {};
     std::FILE* archive = nullptr;
+    off_t archiveSize = 0; // bytes
     MainHeader mainHeader{};
     FileHeader fileHeader{};
     char storedName[maxArchiveName + 1] = {};
@@ -191,6 +194,21 @@ bool ArchiveSession::verifyOutput() const
            crc32(output, fileHeader.unpackedSize) == fileHeader.fileCrc;
 }
 
+// Checked before the output is allocated, so a damaged header cannot ask for memory
+// that the archive could never fill.
+bool ArchiveSession::sizesFit() const
+{
+    off_t dataStart = blockStart + fileHeader.headerSize;
+    if (off_t(fileHeader.packedSize) > archiveSize - dataStart)
+        return false;
+    if (fileHeader.method != methodStored)
+        return true;
+    uint64_t needed = fileHeader.unpackedSize;
+    if (passphrase[0] && (fileHeader.flags & fileEncrypted) && fileHeader.versionNeeded >= cipherVersion)
+        needed = (needed + EntryCipher::blockSize - 1) / EntryCipher::blockSize * EntryCipher::blockSize;
+    return fileHeader.packedSize >= needed;
+}
+
 bool ArchiveSession::extractCurrent()
 {
     if (fileHeader.versionNeeded < firstVersion || fileHeader.versionNeeded > lastVersion)
@@ -221,8 +239,10 @@ bool ArchiveSession::extractCurrent()
 bool ArchiveSession::extractEntry()
 {
     archive = openHostFile(archivePath, "rb");
-    if (!archive || !checkMarker())
+    struct stat st;
+    if (!archive || fstat(fileno(archive), &st) != 0 || !checkMarker())
         return false;
+    archiveSize = st.st_size;
     decoder = new (std::nothrow) UnpackDecoder;
     if (!decoder || !decoder->valid())
         return false;
@@ -236,7 +256,7 @@ bool ArchiveSession::extractEntry()
         if (storedNameUsable && namesMatch(entryName, {storedName, size_t(storedNameSize)})) {
             nameMatched = true;
             // The size is handed over as an int.
-            if (fileHeader.unpackedSize > uint32_t(INT_MAX))
+            if (fileHeader.unpackedSize > uint32_t(INT_MAX) || !sizesFit())
                 return false;
             output = static_cast<uint8_t*>(std::malloc(fileHeader.unpackedSize ? fileHeader.unpackedSize : 1));
             outputCount = 0;

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using kit::Bytes;
 using kit::Entry;
@@ -38,6 +41,19 @@ Read read(const Bytes& archive, const char* name, const char* passphrase = nullp
 }
 
 std::string str(const Bytes& b) { return {b.begin(), b.end()}; }
+
+// The process's peak of address space, bytes: an allocation the size of a damaged
+// header's claim shows here even when none of it is ever touched.
+uint64_t peakAddressSpace()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    uint64_t kib = 0;
+    while (status >> key)
+        if (key == "VmPeak:" && status >> kib)
+            break;
+    return kib * 1024;
+}
 
 // A compressed stream of the given text as literals.
 Bytes literalStream(const std::string& s)
@@ -293,6 +309,41 @@ TEST(ArchiveReader, HostileHeaderValuesFailWithoutHarm)
         if (!r.ok) {
             EXPECT_TRUE(r.nullOnFailure) << c.what;
         }
+    }
+}
+
+TEST(ArchiveReader, SizesThatTheArchiveCannotHoldFailBeforeAnyAllocation)
+{
+    constexpr uint32_t claimed = 0x7FFFFFF0; // about 2 GiB
+    Entry shortStored = kit::stored("e", kit::text("7 bytes"));
+    shortStored.unpackedSize = claimed;
+    Entry beyondTheFile = kit::compressed("e", literalStream("content"), kit::text("content"));
+    beyondTheFile.unpackedSize = claimed;
+    Bytes beyond = kit::archive({kit::fileBlock(beyondTheFile)});
+    const size_t packedSizeAt = 7 + 13 + 7;
+    for (int i = 0; i < 4; ++i)
+        beyond[packedSizeAt + size_t(i)] = uint8_t(claimed >> (8 * i));
+    struct Case {
+        const char* what;
+        Bytes archive;
+    } cases[] = {
+        {"stored, packed below unpacked", kit::archive({kit::fileBlock(shortStored)})},
+        {"packed size beyond the file", beyond},
+    };
+    for (const Case& c : cases) {
+        std::string path = kit::writeTemp(c.archive);
+        // A child of its own, so each case starts from the same peak.
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            uint64_t before = peakAddressSpace();
+            Read r = readFile(path, "e", nullptr);
+            bool small = peakAddressSpace() - before < claimed / 2;
+            _exit(r.ok == 0 && r.nullOnFailure && small ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what;
     }
 }
 
