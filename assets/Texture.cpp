@@ -4,6 +4,27 @@
 #include <GL/glu.h>
 #include <cstring>
 
+namespace {
+
+// Pixel rows are tightly packed: GL's default 4-byte row alignment would shift every
+// row of a picture whose rows are not a multiple of 4 bytes.
+class TightRows {
+public:
+    TightRows()
+    {
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &saved);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    }
+    ~TightRows() { glPixelStorei(GL_UNPACK_ALIGNMENT, saved); }
+    TightRows(const TightRows&) = delete;
+    TightRows& operator=(const TightRows&) = delete;
+
+private:
+    GLint saved = 4;
+};
+
+} // namespace
+
 Texture::Texture(int width, int height)
 {
     pixels = new uint8_t[size_t(width) * size_t(height) * 4];
@@ -44,6 +65,7 @@ Texture::~Texture()
 void Texture::upload()
 {
     glBindTexture(GL_TEXTURE_2D, glName);
+    TightRows rows;
     if (uploaded) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
         return;
@@ -74,6 +96,7 @@ void Texture::applyParameters()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
     if (mipmapped) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        TightRows rows;
         gluBuild2DMipmaps(GL_TEXTURE_2D, GLint(internalFormat), width, height, format, GL_UNSIGNED_BYTE, pixels);
     } else {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR : GL_NEAREST);

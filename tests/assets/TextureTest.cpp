@@ -174,3 +174,37 @@ TEST_F(TextureTest, UploadOfAnUploadedTextureReplacesItsImage)
     EXPECT_EQ(90, levelZeroRgba(texture)[0]);
     EXPECT_EQ(4, levelWidth(texture, 0));
 }
+
+TEST_F(TextureTest, RowsNotAMultipleOfFourBytesReadBackInPlace)
+{
+    TROX_REQUIRE_GL(gl);
+    constexpr int height = 2;
+    const uint8_t rows[height][3] = {{11, 100, 200}, {50, 60, 70}};
+    struct Case {
+        int width; // 15- and 6-byte rows; a power of two, so the mipmap builder keeps the size
+        int filterLevel;
+    };
+    for (const Case& c : {Case{5, 1}, Case{2, 3}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " wide, filter level " << c.filterLevel);
+        uint8_t* pixels = new uint8_t[size_t(c.width) * height * 3];
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                std::copy(rows[y], rows[y] + 3, pixels + (y * c.width + x) * 3);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+        Texture texture(pixels, c.width, height, 24, c.filterLevel);
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<uint8_t> rgba = levelZeroRgba(texture);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    const uint8_t* p = &rgba[size_t(y * c.width + x) * 4];
+                    ASSERT_EQ((std::vector<uint8_t>(rows[y], rows[y] + 3)), std::vector<uint8_t>(p, p + 3))
+                        << "pass " << pass << ", pixel " << x << ", " << y;
+                }
+            GLint alignment = 0;
+            glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+            EXPECT_EQ(2, alignment) << "pass " << pass;
+            texture.upload(); // the second pass reads the replaced image
+        }
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
