@@ -33,11 +33,36 @@ void onMessage(j_common_ptr common, int level)
 
 void silent(j_common_ptr) {}
 
+// Grey and colour pictures come out as asked; four channels of ink are turned into
+// colour here, since the output asked for them is left unconverted.
+bool colourIsValid(const JpegProperties& p)
+{
+    if (p.pictureColour == JpegColour::grey || p.pictureColour == JpegColour::ycbcr)
+        return p.outputColour == JpegColour::bgr;
+    return p.pictureColour == JpegColour::other && p.outputColour == JpegColour::other && p.pictureChannels == 4;
+}
+
 bool shapeIsValid(const JpegProperties& p)
 {
-    return p.outputBuffer && p.outputChannels == 3 && p.outputPadding >= 0 && p.outputColour == JpegColour::bgr &&
-           p.outputWidth == p.pictureWidth && p.outputHeight == p.pictureHeight &&
-           (p.pictureColour == JpegColour::grey || p.pictureColour == JpegColour::ycbcr);
+    return p.outputBuffer && p.outputChannels == 3 && p.outputPadding >= 0 && p.outputWidth == p.pictureWidth &&
+           p.outputHeight == p.pictureHeight && colourIsValid(p);
+}
+
+bool holdsInk(const jpeg_decompress_struct& d)
+{
+    return d.jpeg_color_space == JCS_CMYK || d.jpeg_color_space == JCS_YCCK;
+}
+
+// Ink is stored inverted, as files with the Adobe marker carry it (255: no ink), so
+// each colour is its ink value scaled by the black one.
+void inkToBgr(const JSAMPLE* ink, uint8_t* bgr, int width)
+{
+    for (int x = 0; x < width; ++x, ink += 4, bgr += 3) {
+        const unsigned k = ink[3];
+        bgr[0] = uint8_t((ink[2] * k + 127) / 255);
+        bgr[1] = uint8_t((ink[1] * k + 127) / 255);
+        bgr[2] = uint8_t((ink[0] * k + 127) / 255);
+    }
 }
 
 // The steps that may jump back on failure; no object with a destructor lives here.
@@ -59,16 +84,26 @@ int decodeRows(JpegState& s, JpegProperties& p)
 {
     if (setjmp(s.failure))
         return 1;
-    s.decoder.out_color_space = JCS_EXT_BGR;
+    const bool ink = holdsInk(s.decoder);
+    s.decoder.out_color_space = ink ? JCS_CMYK : JCS_EXT_BGR;
     jpeg_start_decompress(&s.decoder);
-    if (s.decoder.output_components != 3)
+    if (s.decoder.output_components != (ink ? 4 : 3))
         return 1;
+    // The decoder's own row, freed with its image.
+    JSAMPARRAY inkRow = ink ? (*s.decoder.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&s.decoder), JPOOL_IMAGE,
+                                                             s.decoder.output_width * 4, 1)
+                            : nullptr;
     size_t stride = size_t(p.outputWidth) * 3 + size_t(p.outputPadding);
     while (s.decoder.output_scanline < s.decoder.output_height) {
         // Bottom row first: texture row t = 0 is the bottom of the picture.
         size_t row = size_t(p.outputHeight) - 1 - s.decoder.output_scanline;
         JSAMPROW target = p.outputBuffer + row * stride;
-        jpeg_read_scanlines(&s.decoder, &target, 1);
+        if (ink) {
+            jpeg_read_scanlines(&s.decoder, inkRow, 1);
+            inkToBgr(inkRow[0], target, p.outputWidth);
+        } else {
+            jpeg_read_scanlines(&s.decoder, &target, 1);
+        }
     }
     jpeg_finish_decompress(&s.decoder);
     return 0;

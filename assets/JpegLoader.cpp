@@ -4,11 +4,15 @@
 #include "assets/JpegDecoder.h"
 #include "platform/Desktop.h"
 
-#include <cstring>
+#include <cstddef>
 #include <new>
 #include <utility>
 
 namespace {
+
+// Bigger pictures are refused before their buffer is taken; the mipmap builder
+// scales anything within this down to what GL takes.
+constexpr size_t maxPicturePixels = size_t(64) << 20;
 
 JpegColour pictureColourFor(int channels)
 {
@@ -28,14 +32,12 @@ bool decodeInto(JpegProperties& record, const char* path, int& width, int& heigh
         return false;
     width = record.pictureWidth;
     height = record.pictureHeight;
-    // GL reads rows at its default 4-byte alignment; the slack keeps a width whose
-    // rows are not a multiple of 4 bytes from reading past the buffer.
-    size_t bytes = size_t(width) * size_t(height) * 3;
-    size_t slack = size_t(height) * 3;
-    buffer = new (std::nothrow) uint8_t[bytes + slack];
+    // The header alone may claim 65500 x 65500 pixels, about 12.9 GB of buffer.
+    if (size_t(width) * size_t(height) > maxPicturePixels)
+        return false;
+    buffer = new (std::nothrow) uint8_t[size_t(width) * size_t(height) * 3];
     if (!buffer)
         return false;
-    std::memset(buffer + bytes, 0, slack);
     record.outputBuffer = buffer;
     record.outputWidth = width;
     record.outputHeight = height;

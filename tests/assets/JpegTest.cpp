@@ -6,8 +6,11 @@
 #include "tests/support/HeadlessGl.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +38,31 @@ Decoded decode(const char* path)
     uint8_t* pixels = reinterpret_cast<uint8_t*>(1);
     bool ok = decodeJpeg(path, w, h, pixels);
     return {ok, w, h, std::unique_ptr<uint8_t[]>(pixels)};
+}
+
+// The picture's bytes with the size in its frame header replaced.
+std::vector<uint8_t> withSize(std::vector<uint8_t> jpeg, uint16_t width, uint16_t height)
+{
+    for (size_t i = 0; i + 9 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = uint8_t(height >> 8), jpeg[i + 6] = uint8_t(height);
+            jpeg[i + 7] = uint8_t(width >> 8), jpeg[i + 8] = uint8_t(width);
+            return jpeg;
+        }
+    return {};
+}
+
+// The process's peak of address space, bytes: a buffer taken for a claimed size
+// shows here even when none of it is touched.
+uint64_t peakAddressSpace()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    uint64_t kib = 0;
+    while (status >> key)
+        if (key == "VmPeak:" && status >> kib)
+            break;
+    return kib * 1024;
 }
 
 class JpegTest : public ::testing::Test {
@@ -114,7 +142,6 @@ TEST_F(JpegTest, UnreadablePicturesFailWithNoBuffer)
     std::filesystem::create_directories(dir.path / "data");
     auto gradient = [](int x, int y) { return solid(uint8_t(x * 8), uint8_t(y * 8), uint8_t(x ^ y)); };
     ASSERT_TRUE(writeJpeg(dir.path / "good.jpg", 32, 32, 3, gradient));
-    ASSERT_TRUE(writeJpeg(dir.path / "data" / "cmyk.jpg", 8, 8, 4, gradient));
     std::vector<uint8_t> good = readFileBytes(dir.path / "good.jpg");
     ASSERT_GT(good.size(), 200u);
     std::vector<uint8_t> corrupt = good;
@@ -128,7 +155,7 @@ TEST_F(JpegTest, UnreadablePicturesFailWithNoBuffer)
     std::filesystem::create_directories(dir.path / "data" / "folder.jpg");
 
     for (const char* path : {"data\\missing.jpg", "data\\truncated.jpg", "data\\header-only.jpg", "data\\corrupt.jpg",
-                             "data\\empty.jpg", "data\\text.jpg", "data\\cmyk.jpg", "data\\folder.jpg", ""}) {
+                             "data\\empty.jpg", "data\\text.jpg", "data\\folder.jpg", ""}) {
         SCOPED_TRACE(path);
         Decoded d = decode(path);
         EXPECT_FALSE(d.ok);
@@ -163,4 +190,49 @@ TEST_F(JpegTest, FailedLoadShowsOneBoxNamingThePathAndAsksToQuit)
     }
     EXPECT_EQ(2u, reports.boxes.size());
     EXPECT_EQ(2, reports.cursorCounter);
+}
+
+TEST_F(JpegTest, CmykPictureArrivesAsRgb)
+{
+    TROX_REQUIRE_GL(gl);
+    std::filesystem::create_directories(dir.path / "data");
+    auto colour = [](int x, int) { return x < 8 ? solid(255, 0, 0) : solid(0, 128, 255); };
+    ASSERT_TRUE(writeJpeg(dir.path / "data" / "cmyk.jpg", 16, 8, 4, colour));
+
+    std::unique_ptr<Texture> texture(loadJpeg("data\\cmyk.jpg", 3));
+
+    ASSERT_NE(nullptr, texture);
+    EXPECT_TRUE(reports.boxes.empty());
+    EXPECT_EQ(GLenum(GL_RGB), texture->format);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) {
+            SCOPED_TRACE(testing::Message() << x << ", " << y);
+            expectNear(colour(x, y), texture->pixels + (y * 16 + x) * 3, "pixel");
+        }
+}
+
+TEST_F(JpegTest, PicturesBeyondThePixelBudgetAreRefusedBeforeTheirBufferIsTaken)
+{
+    TROX_REQUIRE_GL(gl);
+    std::filesystem::create_directories(dir.path / "data");
+    ASSERT_TRUE(writeJpeg(dir.path / "small.jpg", 8, 8, 3, [](int, int) { return solid(1, 2, 3); }));
+    // 8192 x 8193 pixels, one row beyond 64 M: 192 MiB of buffer if it were taken.
+    std::vector<uint8_t> huge = withSize(readFileBytes(dir.path / "small.jpg"), 8192, 8193);
+    ASSERT_FALSE(huge.empty());
+    ASSERT_TRUE(writeFileBytes(dir.path / "data" / "huge.jpg", huge));
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        uint64_t before = peakAddressSpace();
+        Decoded d = decode("data\\huge.jpg");
+        _exit(!d.ok && !d.pixels && peakAddressSpace() - before < (64u << 20) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the buffer was taken";
+
+    EXPECT_EQ(nullptr, loadJpeg("data\\huge.jpg", 3));
+    ASSERT_EQ(1u, reports.boxes.size());
+    EXPECT_EQ("data\\huge.jpg error loading jpeg.", reports.boxes[0].text);
 }

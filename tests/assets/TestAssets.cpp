@@ -25,7 +25,8 @@ std::vector<uint8_t> scanline(int width, int y, int components, const std::funct
         } else if (components == 3) {
             row.insert(row.end(), {c.r, c.g, c.b});
         } else {
-            row.insert(row.end(), {uint8_t(255 - c.r), uint8_t(255 - c.g), uint8_t(255 - c.b), 0});
+            // Inverted, as files with the Adobe marker carry CMYK: no ink is 255.
+            row.insert(row.end(), {c.r, c.g, c.b, 255});
         }
     }
     return row;
