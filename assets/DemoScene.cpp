@@ -3,7 +3,9 @@
 #include "assets/DemoScene.h"
 
 #include "assets/JpegLoader.h"
+#include "platform/Desktop.h"
 
+#include <cstdio>
 #include <new>
 
 Mesh nokatMesh;
@@ -39,6 +41,23 @@ constexpr TargetSlot targets[] = {
 // The scene-pass copies and their reductions must not wrap.
 constexpr int clampedTargets[] = {2, 3, 4, 5, 6, 7, 8, 9, 10};
 
+// A target that cannot be had is reported like a file that cannot be loaded, so the
+// show quits before a frame meets its empty slot.
+Texture* makeTarget(const TargetSlot& target)
+{
+    Texture* texture = new (std::nothrow) Texture(target.width, target.height);
+    if (texture && texture->pixels)
+        return texture;
+    delete texture;
+    char message[64]; // nothing more is asked of the heap here
+    std::snprintf(message, sizeof message, "Not enough memory for a %dx%d render target.", target.width,
+                  target.height);
+    desktop().showCursor(true);
+    desktop().messageBox(message, "Error", BoxIcon::error);
+    desktop().postQuitMessage(0);
+    return nullptr;
+}
+
 } // namespace
 
 DemoScene::DemoScene(GlWindow* window) : textures{}, window(window)
@@ -49,7 +68,7 @@ DemoScene::DemoScene(GlWindow* window) : textures{}, window(window)
     for (const PictureSlot& picture : pictures)
         textures[picture.slot] = loadJpeg(picture.path, 3);
     for (const TargetSlot& target : targets) {
-        Texture* texture = new (std::nothrow) Texture(target.width, target.height);
+        Texture* texture = makeTarget(target);
         textures[target.slot] = texture;
         if (texture && target.slot == 16)
             texture->setRepeat(false);

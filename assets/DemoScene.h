@@ -11,6 +11,7 @@ class GlWindow;
 class DemoScene {
 public:
     static constexpr int slotCount = 512;
+    static constexpr int filledSlots = 25; // slots 0-24 hold a texture once loading succeeded
 
     explicit DemoScene(GlWindow* window);
     virtual ~DemoScene();
@@ -43,7 +44,7 @@ public:
     // The whole frame
     void renderFrame(int ms);
 
-    Texture* textures[slotCount]; // slots 0-24 filled by the constructor
+    Texture* textures[slotCount]; // slots below filledSlots filled by the constructor
     GlWindow* window;             // not owned
 };
 

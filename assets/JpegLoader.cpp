@@ -69,22 +69,33 @@ bool decodeJpeg(const char* path, int& width, int& height, uint8_t*& pixels)
     return success;
 }
 
+namespace {
+
+Texture* reportLoadError(RefString path)
+{
+    RefString message = path;
+    message.append(" error loading jpeg.");
+    reportJpegError(message);
+    return nullptr;
+}
+
+} // namespace
+
 Texture* loadJpeg(RefString path, int filterLevel)
 {
     int width = 0, height = 0;
     uint8_t* pixels = nullptr;
-    if (!decodeJpeg(path.cStr(), width, height, pixels)) {
-        RefString message = path;
-        message.append(" error loading jpeg.");
-        reportJpegError(message);
-        return nullptr;
-    }
+    if (!decodeJpeg(path.cStr(), width, height, pixels))
+        return reportLoadError(path);
     size_t count = size_t(width) * size_t(height);
     for (size_t i = 0; i < count; ++i)
         std::swap(pixels[i * 3], pixels[i * 3 + 2]);
     Texture* texture = new (std::nothrow) Texture(pixels, width, height, 24, filterLevel);
-    if (!texture)
+    // Reported like any other failure, so the show quits before a frame meets the empty slot.
+    if (!texture) {
         delete[] pixels;
+        return reportLoadError(path);
+    }
     return texture;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/Desktop.h"
 
 #include <cstdio>
+#include <new>
 #include <sys/stat.h>
 #include <utility>
 
@@ -51,6 +52,8 @@ bool readBody(DataStream& stream, Mesh& mesh)
     mesh.vertexCount = vertexCount;
     mesh.faceCount = faceCount;
     mesh.allocate();
+    if (!mesh.allocated)
+        return false;
     for (float& coordinate : mesh.positions)
         coordinate = float(readSigned(stream));
     for (MeshFace& face : mesh.faces) {
@@ -90,11 +93,16 @@ void Mesh::load(RefString path)
 
 void Mesh::allocate()
 {
-    allocated = true;
-    vertexNormals.assign(size_t(vertexCount) * 3, 0.0f);
-    faceNormals.assign(size_t(faceCount) * 3, 0.0f);
-    positions.assign(size_t(vertexCount) * 3, 0.0f);
-    faces.assign(size_t(faceCount), MeshFace{});
+    // Out of memory leaves the mesh without arrays, for the loader to report.
+    try {
+        vertexNormals.assign(size_t(vertexCount) * 3, 0.0f);
+        faceNormals.assign(size_t(faceCount) * 3, 0.0f);
+        positions.assign(size_t(vertexCount) * 3, 0.0f);
+        faces.assign(size_t(faceCount), MeshFace{});
+        allocated = true;
+    } catch (const std::bad_alloc&) {
+        *this = Mesh();
+    }
 }
 
 void Mesh::reportError(RefString message)

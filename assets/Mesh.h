@@ -24,7 +24,7 @@ public:
     Mesh& operator=(Mesh&&) = default;
 
     void load(RefString path);
-    void allocate();
+    void allocate(); // sets allocated only when the arrays were had
     void reportError(RefString message);
 
     void computeNormals();

@@ -3,6 +3,7 @@
 
 #include <GL/glu.h>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -27,17 +28,22 @@ private:
 
 Texture::Texture(int width, int height)
 {
-    pixels = new uint8_t[size_t(width) * size_t(height) * 4];
-    std::memset(pixels, 0, size_t(width) * size_t(height) * 4);
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    pixels = new (std::nothrow) uint8_t[bytes];
     uploaded = false;
     this->width = width;
     this->height = height;
-    glGenTextures(1, &glName);
+    glName = 0;
     format = GL_RGBA;
     internalFormat = GL_RGB;
     mipmapped = false;
     linear = true;
     repeat = true;
+    // Callers construct with nothrow new and report a target left without pixels.
+    if (!pixels)
+        return;
+    std::memset(pixels, 0, bytes);
+    glGenTextures(1, &glName);
     upload();
 }
 

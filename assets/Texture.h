@@ -7,7 +7,9 @@
 
 class Texture {
 public:
-    Texture(int width, int height);                                                       // render target
+    // A render target; when its buffer cannot be had, `pixels` is null and no GL
+    // texture is made.
+    Texture(int width, int height);
     // A picture; takes over `pixels`, which must come from new[].
     Texture(uint8_t* pixels, int width, int height, int bitsPerPixel, int filterLevel);
     ~Texture(); // frees the buffer and the GL name; needs the context current

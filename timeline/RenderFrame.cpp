@@ -94,6 +94,16 @@ private:
     const ScheduledCall* end;
 };
 
+// A slot is empty only after a failed load, whose quit ends the show before its first
+// frame; a frame asked for even so draws nothing rather than meet the empty slot.
+bool slotsFilled(const DemoScene& scene)
+{
+    for (int slot = 0; slot < DemoScene::filledSlots; ++slot)
+        if (!scene.textures[slot])
+            return false;
+    return true;
+}
+
 void runCall(DemoScene& scene, const ScheduledCall& c)
 {
     const int w = scene.window->width;
@@ -261,6 +271,8 @@ void setFrameLayerHook(FrameLayerHook hook, void* user)
 
 void DemoScene::renderFrame(int ms)
 {
+    if (!slotsFilled(*this))
+        return;
     const FramePlan plan = planFrame(ms);
     PlanCursor cursor(plan);
     scenePass(*this, cursor);

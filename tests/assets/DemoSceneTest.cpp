@@ -2,6 +2,7 @@
 // holds what, with which wrap mode, and how missing files are reported.
 #include "assets/DemoScene.h"
 #include "platform/GlWindow.h"
+#include "tests/assets/FailingAllocation.h"
 #include "tests/assets/ReportLog.h"
 #include "tests/assets/TestAssets.h"
 #include "tests/support/HeadlessGl.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -156,4 +158,51 @@ TEST_F(DemoSceneTest, MissingOrBrokenFilesLeaveTheirPlaceEmptyAndTheRestLoads)
     EXPECT_FALSE(petoMesh.allocated);
     EXPECT_EQ(0u, petoMesh.displayList);
     EXPECT_TRUE(nokatMesh.allocated && gridMesh.allocated);
+}
+
+TEST_F(DemoSceneTest, WhatCannotBeAllocatedIsReportedAndLeavesNoSlotForAFrameToMeet)
+{
+    TROX_REQUIRE_GL(gl);
+    std::vector<Ob3Face> faces(777, Ob3Face{{0, 1, 2}, 0, {}}); // a size no other allocation has
+    ASSERT_TRUE(writeFileBytes(dir.path / "data" / "peto.ob3", ob3Bytes({{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}, faces)));
+    const std::string target = "Error: Not enough memory for a 1024x512 render target.";
+    struct Case {
+        const char* what;
+        size_t bytes;
+        FailingAllocation::Kind kind;
+        std::vector<int> emptySlots;
+        size_t boxes;
+        std::string firstBox;
+    };
+    std::vector<int> everySlot;
+    for (int slot = 0; slot <= 24; ++slot)
+        everySlot.push_back(slot);
+    const Case cases[] = {
+        {"the two band targets' pixels", 1024 * 512 * 4, FailingAllocation::everyNew, {23, 24}, 2, target},
+        {"every texture object", sizeof(Texture), FailingAllocation::nothrowNewOnly, everySlot, 25,
+         "Error: data\\atoltest.jpg error loading jpeg."},
+        {"a mesh's faces", 777 * sizeof(MeshFace), FailingAllocation::everyNew, {}, 1,
+         "Error: data\\peto.ob3 cannot load 3dobject"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (Mesh* mesh : {&nokatMesh, &petoMesh, &gridMesh})
+            *mesh = Mesh();
+        reports.boxes.clear();
+        reports.quitPosts.clear();
+        std::unique_ptr<DemoScene> scene;
+        {
+            FailingAllocation failing(c.bytes, c.kind);
+            scene = std::make_unique<DemoScene>(window);
+            EXPECT_GT(FailingAllocation::failures(), 0);
+        }
+        ASSERT_EQ(c.boxes, reports.boxes.size());
+        EXPECT_EQ(c.firstBox, reports.boxes[0].title + ": " + reports.boxes[0].text);
+        EXPECT_EQ(c.boxes, reports.quitPosts.size()) << "the show quits before its first frame";
+        for (int slot = 0; slot <= 24; ++slot) {
+            bool empty = std::find(c.emptySlots.begin(), c.emptySlots.end(), slot) != c.emptySlots.end();
+            EXPECT_EQ(empty, scene->textures[slot] == nullptr) << "slot " << slot;
+        }
+        EXPECT_EQ(c.bytes != 777 * sizeof(MeshFace), petoMesh.allocated);
+    }
 }

@@ -71,6 +71,26 @@ TEST(RenderFrame, BarsStayBlackAndTheBandIsDrawnInEverySection)
     }
 }
 
+TEST(RenderFrame, AnEmptySlotLeavesTheFrameUndrawn)
+{
+    FrameWorld* world = FrameWorld::get();
+    TROX_REQUIRE_FRAME_WORLD(world);
+    for (int slot : {12, 23}) { // an overlay picture; the freeze-frame target
+        SCOPED_TRACE(slot);
+        Texture* held = world->scene->textures[slot];
+        world->scene->textures[slot] = nullptr;
+        glViewport(0, 0, 640, 480);
+        glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        world->scene->renderFrame(msAtBeat(100.5));
+        world->scene->textures[slot] = held;
+        const std::vector<uint8_t> px = world->readWindow();
+        for (size_t i = 0; i < px.size(); i += 4)
+            ASSERT_EQ(0x00FF00, px[i] << 16 | px[i + 1] << 8 | px[i + 2]) << "pixel " << i / 4;
+    }
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
 TEST(RenderFrame, QuitIsSetFromBeat606AfterTheFrameIsDrawn)
 {
     FrameWorld* world = FrameWorld::get();
