@@ -33,8 +33,9 @@ bool addsSourceTimesAlpha()
         && integerState(GL_BLEND_EQUATION_ALPHA) == GL_FUNC_ADD;
 }
 
-// Unit 0 alone, modulating or replacing with a texture that has no alpha of its own.
-bool alphaIsTheColours(const Texture& texture)
+// Unit 0 alone, so the fragment alpha is the colour's, scaled by the texel's alpha
+// under GL_MODULATE. `exact`: it must be the colour's alone, so no texture alpha at all.
+bool alphaIsTheColours(const Texture& texture, bool exact)
 {
     if (glIsEnabled(GL_LIGHTING) || integerState(GL_ACTIVE_TEXTURE) != GL_TEXTURE0)
         return false;
@@ -47,7 +48,8 @@ bool alphaIsTheColours(const Texture& texture)
         return true;
     GLint mode = 0;
     glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
-    return mode == GL_MODULATE || (mode == GL_REPLACE && texture.internalFormat == GL_RGB);
+    const bool opaqueTexels = texture.internalFormat == GL_RGB;
+    return (mode == GL_MODULATE && (opaqueTexels || !exact)) || (mode == GL_REPLACE && opaqueTexels);
 }
 
 } // namespace
@@ -56,11 +58,12 @@ bool invisibleAdditive(float alpha, const Texture& texture)
 {
     GLboolean depthWrites = GL_TRUE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
-    return negligible(alpha) && !depthWrites && addsSourceTimesAlpha() && alphaIsTheColours(texture);
+    // Texel alpha under GL_MODULATE can only make an invisible draw fainter.
+    return negligible(alpha) && !depthWrites && addsSourceTimesAlpha() && alphaIsTheColours(texture, false);
 }
 
 PlainAdditiveBlend::PlainAdditiveBlend(float alpha, const Texture& texture)
-    : plain(alpha == 1.0f && addsSourceTimesAlpha() && alphaIsTheColours(texture))
+    : plain(alpha == 1.0f && addsSourceTimesAlpha() && alphaIsTheColours(texture, true))
 {
     if (plain)
         glBlendFunc(GL_ONE, GL_ONE);

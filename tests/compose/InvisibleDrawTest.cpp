@@ -1,4 +1,5 @@
-// Which additive draws may be skipped: only those that, drawn for real, change nothing.
+// Which additive draws may be skipped or summed unweighted: only those whose pixels
+// come out as the specified blend gives them.
 #include "compose/AdditiveDraws.h"
 #include "compose/Overlays.h"
 
@@ -13,14 +14,15 @@ struct InvisibleDrawTest : ::testing::Test {
     HeadlessGl& gl = sharedGl();
 };
 
-std::unique_ptr<Texture> makeRgba(int width, int height)
+std::unique_ptr<Texture> makeRgba(int width, int height, uint8_t r = 180, uint8_t g = 90, uint8_t b = 30,
+                                  uint8_t a = 255)
 {
     auto* pixels = new uint8_t[size_t(width) * size_t(height) * 4];
     for (int k = 0; k < width * height; ++k) {
-        pixels[4 * k] = 180;
-        pixels[4 * k + 1] = 90;
-        pixels[4 * k + 2] = 30;
-        pixels[4 * k + 3] = 255;
+        pixels[4 * k] = r;
+        pixels[4 * k + 1] = g;
+        pixels[4 * k + 2] = b;
+        pixels[4 * k + 3] = a;
     }
     return std::make_unique<Texture>(pixels, width, height, 32, 1);
 }
@@ -94,4 +96,64 @@ TEST_F(InvisibleDrawTest, SkippedOnlyWhenTheRealDrawChangesNoPixel)
     }
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+}
+
+TEST_F(InvisibleDrawTest, PlainSumOnlyWhereTheFragmentAlphaIsExactlyOne)
+{
+    TROX_REQUIRE_GL(gl);
+    auto rgb = makeUniform(8, 8, 200, 100, 40);
+    auto halfAlpha = makeRgba(8, 8, 200, 100, 40, 128);
+    struct Case {
+        const char* name;
+        float alpha;
+        Texture* texture;
+        GLenum envMode;
+        bool textured;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"modulate, no texture alpha", 1.0f, rgb.get(), GL_MODULATE, true, true},
+        {"replace, no texture alpha", 1.0f, rgb.get(), GL_REPLACE, true, true},
+        {"untextured", 1.0f, halfAlpha.get(), GL_MODULATE, false, true},
+        {"modulate with texture alpha 128", 1.0f, halfAlpha.get(), GL_MODULATE, true, false},
+        {"replace takes the texture's alpha", 1.0f, halfAlpha.get(), GL_REPLACE, true, false},
+        {"colour alpha below 1", 0.5f, rgb.get(), GL_MODULATE, true, false},
+    };
+    auto draw = [](const Case& c, bool allowPlain) {
+        clearWindow(0, 0, 0);
+        loadScreenOrtho(640, 480);
+        glDisable(GL_DEPTH_TEST);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLint(c.envMode));
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        glColor4f(1, 1, 1, c.alpha);
+        c.texture->bind();
+        if (!c.textured)
+            glDisable(GL_TEXTURE_2D);
+        GLint source = 0;
+        if (allowPlain) {
+            PlainAdditiveBlend blend(c.alpha, *c.texture);
+            glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+            fullScreenQuad();
+        } else {
+            fullScreenQuad();
+        }
+        return source;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        draw(c, false);
+        const std::vector<uint8_t> specified = sharedGl().readPixels(0, 0, 640, 480);
+        EXPECT_EQ(c.plain ? GL_ONE : GL_SRC_ALPHA, draw(c, true));
+        const std::vector<uint8_t> drawn = sharedGl().readPixels(0, 0, 640, 480);
+        ASSERT_EQ(specified.size(), drawn.size());
+        EXPECT_EQ((std::vector<uint8_t>(specified.begin(), specified.begin() + 3)),
+                  (std::vector<uint8_t>(drawn.begin(), drawn.begin() + 3)));
+        EXPECT_TRUE(specified == drawn);
+        GLint after = 0;
+        glGetIntegerv(GL_BLEND_SRC_RGB, &after);
+        EXPECT_EQ(GL_SRC_ALPHA, after) << "the blend is put back";
+    }
+    glDisable(GL_BLEND);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
 }
