@@ -91,6 +91,65 @@ TEST(RenderFrame, AnEmptySlotLeavesTheFrameUndrawn)
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
+TEST(RenderFrame, FogThatSwallowsTheEyeBlackensTheWholeBand)
+{
+    FrameWorld* world = FrameWorld::get();
+    TROX_REQUIRE_FRAME_WORLD(world);
+    // Beat 32 exactly (fog end 0) and just before beat 160 (fog end below its start of
+    // 1): the fog reaches depth 0, where the flat overlays lie, in its black colour.
+    for (int32_t ms : {11000, 53660}) {
+        world->scene->renderFrame(ms);
+        EXPECT_TRUE(rowsBlack(world->readWindow(), 104, 376)) << "at " << ms << " ms";
+    }
+    glDisable(GL_FOG);
+}
+
+TEST(RenderFrame, ATwiceAsLargeWindowWidensTheBandButNotItsCopies)
+{
+    FrameWorld* world = FrameWorld::get();
+    TROX_REQUIRE_FRAME_WORLD(world);
+    struct Seen {
+        std::vector<int> freezeViewport, mirrorViewport;
+        std::vector<uint8_t> copied; // the framebuffer's band rectangle as slot 24 took it
+    } seen;
+    setFrameLayerHook(
+        [](const char* layer, bool begin, void* user) {
+            auto& s = *static_cast<Seen*>(user);
+            const std::string name = layer;
+            auto viewport = [] {
+                GLint v[4] = {};
+                glGetIntegerv(GL_VIEWPORT, v);
+                return std::vector<int>(v, v + 4);
+            };
+            if (!begin && name == "freeze-frame")
+                s.freezeViewport = viewport();
+            if (!begin && name == "mirror-tiles")
+                s.mirrorViewport = viewport();
+            if (!begin && name == "band-copy") {
+                s.copied.resize(size_t(640) * 272 * 4);
+                glReadPixels(0, 104, 640, 272, GL_RGBA, GL_UNSIGNED_BYTE, s.copied.data());
+            }
+        },
+        &seen);
+    world->window.width = 1280;
+    world->window.height = 960;
+    world->scene->renderFrame(msAtBeat(337.5)); // mirror tiles are drawn
+    world->window.width = 640;
+    world->window.height = 480;
+    setFrameLayerHook(nullptr, nullptr);
+
+    EXPECT_EQ(seen.freezeViewport, (std::vector<int>{0, 104, 1280, 752}));
+    EXPECT_EQ(seen.mirrorViewport, (std::vector<int>{0, 0, 1280, 960}));
+    const std::vector<uint8_t> slot = world->readSlot(24);
+    EXPECT_TRUE(bandPart(slot) == seen.copied) << "640x272 from y 104";
+    size_t outside = 0;
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 1024; ++x)
+            if (x >= 640 || y >= 272)
+                outside += slot[(size_t(y) * 1024 + x) * 4] != 0;
+    EXPECT_EQ(outside, 0u) << "the copy reaches beyond 640x272";
+}
+
 TEST(RenderFrame, QuitIsSetFromBeat606AfterTheFrameIsDrawn)
 {
     FrameWorld* world = FrameWorld::get();
