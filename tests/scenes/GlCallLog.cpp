@@ -151,4 +151,46 @@ void glBindTexture(GLenum target, GLuint name)
     real(target, name);
 }
 
+void glPushMatrix()
+{
+    TROX_GL_REAL(glPushMatrix, void (*)());
+    note("glPushMatrix", {});
+    real();
+}
+
+void glPopMatrix()
+{
+    TROX_GL_REAL(glPopMatrix, void (*)());
+    note("glPopMatrix", {});
+    real();
+}
+
+void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
+{
+    TROX_GL_REAL(glRotatef, void (*)(GLfloat, GLfloat, GLfloat, GLfloat));
+    note("glRotatef", {angle, x, y, z});
+    real(angle, x, y, z);
+}
+
+void glTranslatef(GLfloat x, GLfloat y, GLfloat z)
+{
+    TROX_GL_REAL(glTranslatef, void (*)(GLfloat, GLfloat, GLfloat));
+    note("glTranslatef", {x, y, z});
+    real(x, y, z);
+}
+
+void glScalef(GLfloat x, GLfloat y, GLfloat z)
+{
+    TROX_GL_REAL(glScalef, void (*)(GLfloat, GLfloat, GLfloat));
+    note("glScalef", {x, y, z});
+    real(x, y, z);
+}
+
+void glCallList(GLuint list)
+{
+    TROX_GL_REAL(glCallList, void (*)(GLuint));
+    note("glCallList", {double(list)});
+    real(list);
+}
+
 } // extern "C"

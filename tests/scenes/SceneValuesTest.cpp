@@ -83,14 +83,22 @@ TEST(RingTunnel, BrightnessFadesAtSectionEnds)
 
 TEST(RingTunnel, BandsAreInvisibleAtTheStartOfEveryBeatAndGrowWithin)
 {
-    for (int i = 1; i <= 19; i += 2) {
-        EXPECT_EQ(scenes::ringFade(59.0, i), 1.0) << i;
-        EXPECT_EQ(scenes::ringFade(-1.0, i), 1.0) << i;
-        const double quarter = 1 - scenes::ringFade(59.25, i);
-        const double half = 1 - scenes::ringFade(59.5, i);
-        EXPECT_GE(quarter, 0) << i;
-        EXPECT_LE(half, 1) << i;
-    }
+    for (int i = 1; i <= 19; i += 2)
+        for (double beat : {-1.0, 0.0, 59.0, 397.0})
+            EXPECT_EQ(scenes::ringFade(beat, i), 1.0) << "beat " << beat << ", i " << i;
+    // The opacity 1 - q is the part of the beat gone by, weighted by 0 to 1 with the
+    // beat and the group.
+    struct Case {
+        double beat;
+        int i;
+        double opacity;
+    } cases[] = {
+        {59.25, 1, 0.09282661717966323}, {59.5, 1, 0.37053522696578134}, {59.75, 1, 0.7077107336825006},
+        {59.5, 7, 0.25002132243800657},  {100.9, 9, 0.32268870346061723},
+        {-0.5, 3, -0.2500009164898449}, // below beat 0 the part gone by takes the beat's sign
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(1 - scenes::ringFade(c.beat, c.i), c.opacity, 1e-12) << "beat " << c.beat << ", i " << c.i;
 }
 
 TEST(PulseRings, BrightnessFollowsTheGateAndTheRhythm)
