@@ -3,14 +3,12 @@
 #include "assets/JpegLoader.h"
 #include "tests/assets/ReportLog.h"
 #include "tests/assets/TestAssets.h"
+#include "tests/support/AddressSpace.h"
 #include "tests/support/HeadlessGl.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -50,19 +48,6 @@ std::vector<uint8_t> withSize(std::vector<uint8_t> jpeg, uint16_t width, uint16_
             return jpeg;
         }
     return {};
-}
-
-// The process's peak of address space, bytes: a buffer taken for a claimed size
-// shows here even when none of it is touched.
-uint64_t peakAddressSpace()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    uint64_t kib = 0;
-    while (status >> key)
-        if (key == "VmPeak:" && status >> kib)
-            break;
-    return kib * 1024;
 }
 
 class JpegTest : public ::testing::Test {
@@ -221,16 +206,10 @@ TEST_F(JpegTest, PicturesBeyondThePixelBudgetAreRefusedBeforeTheirBufferIsTaken)
     ASSERT_FALSE(huge.empty());
     ASSERT_TRUE(writeFileBytes(dir.path / "data" / "huge.jpg", huge));
 
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        uint64_t before = peakAddressSpace();
+    EXPECT_TRUE(runsWithin(64u << 20, [] {
         Decoded d = decode("data\\huge.jpg");
-        _exit(!d.ok && !d.pixels && peakAddressSpace() - before < (64u << 20) ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the buffer was taken";
+        return !d.ok && !d.pixels;
+    })) << "the buffer was taken";
 
     EXPECT_EQ(nullptr, loadJpeg("data\\huge.jpg", 3));
     ASSERT_EQ(1u, reports.boxes.size());

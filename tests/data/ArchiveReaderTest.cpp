@@ -3,14 +3,12 @@
 #include "data/ArchiveReader.h"
 
 #include "ArchiveKit.h"
+#include "tests/support/AddressSpace.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using kit::Bytes;
 using kit::Entry;
@@ -41,19 +39,6 @@ Read read(const Bytes& archive, const char* name, const char* passphrase = nullp
 }
 
 std::string str(const Bytes& b) { return {b.begin(), b.end()}; }
-
-// The process's peak of address space, bytes: an allocation the size of a damaged
-// header's claim shows here even when none of it is ever touched.
-uint64_t peakAddressSpace()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    uint64_t kib = 0;
-    while (status >> key)
-        if (key == "VmPeak:" && status >> kib)
-            break;
-    return kib * 1024;
-}
 
 // A compressed stream of the given text as literals.
 Bytes literalStream(const std::string& s)
@@ -332,18 +317,10 @@ TEST(ArchiveReader, SizesThatTheArchiveCannotHoldFailBeforeAnyAllocation)
     };
     for (const Case& c : cases) {
         std::string path = kit::writeTemp(c.archive);
-        // A child of its own, so each case starts from the same peak.
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            uint64_t before = peakAddressSpace();
+        EXPECT_TRUE(runsWithin(claimed / 2, [&] {
             Read r = readFile(path, "e", nullptr);
-            bool small = peakAddressSpace() - before < claimed / 2;
-            _exit(r.ok == 0 && r.nullOnFailure && small ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what;
+            return r.ok == 0 && r.nullOnFailure;
+        })) << c.what;
     }
 }
 
