@@ -246,3 +246,22 @@ TEST(ArchiveTool, CatGivesEveryDecodableFixtureEntry)
 }
 
 } // namespace
+
+TEST(ArchiveTool, ANameWithAWideFormIsListedAndFoundByItsText)
+{
+    using namespace std::string_literals;
+    TempDir dir("trox-archive-tool");
+    const Bytes content = pattern(500, 7);
+    std::vector<ArchiveInput> entries{{"data/peto.ob3\0\x01\x70\x00\x65"s, content}};
+    std::string error;
+    ASSERT_TRUE(writeArchive((dir.path / "w.job").string(), entries, {}, &error)) << error;
+
+    ToolRun l = tool(dir, "l w.job");
+    ASSERT_EQ(l.status, 0) << l.err;
+    const std::string listing(l.out.begin(), l.out.end());
+    EXPECT_NE(listing.find(" data\\peto.ob3\n"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find('\x01'), std::string::npos) << "the wide form is not shown raw";
+    ToolRun cat = tool(dir, "cat w.job data/peto.ob3");
+    EXPECT_EQ(cat.status, 0) << cat.err;
+    EXPECT_TRUE(cat.out == content);
+}
