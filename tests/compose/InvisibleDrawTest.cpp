@@ -1,5 +1,5 @@
 // Which additive draws may be skipped or summed unweighted: only those whose pixels
-// come out as the specified blend gives them.
+// come out as the weighted blend gives them.
 #include "compose/AdditiveDraws.h"
 #include "compose/Overlays.h"
 
@@ -143,13 +143,13 @@ TEST_F(InvisibleDrawTest, PlainSumOnlyWhereTheFragmentAlphaIsExactlyOne)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         draw(c, false);
-        const std::vector<uint8_t> specified = sharedGl().readPixels(0, 0, 640, 480);
+        const std::vector<uint8_t> weighted = sharedGl().readPixels(0, 0, 640, 480);
         EXPECT_EQ(c.plain ? GL_ONE : GL_SRC_ALPHA, draw(c, true));
         const std::vector<uint8_t> drawn = sharedGl().readPixels(0, 0, 640, 480);
-        ASSERT_EQ(specified.size(), drawn.size());
-        EXPECT_EQ((std::vector<uint8_t>(specified.begin(), specified.begin() + 3)),
+        ASSERT_EQ(weighted.size(), drawn.size());
+        EXPECT_EQ((std::vector<uint8_t>(weighted.begin(), weighted.begin() + 3)),
                   (std::vector<uint8_t>(drawn.begin(), drawn.begin() + 3)));
-        EXPECT_TRUE(specified == drawn);
+        EXPECT_TRUE(weighted == drawn);
         GLint after = 0;
         glGetIntegerv(GL_BLEND_SRC_RGB, &after);
         EXPECT_EQ(GL_SRC_ALPHA, after) << "the blend is put back";
