@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
+#include <new>
 
 struct JpegState {
     jpeg_decompress_struct decoder;
@@ -114,7 +115,9 @@ int decodeRows(JpegState& s, JpegProperties& p)
 int jpegInitialise(JpegProperties& properties)
 {
     properties.state = nullptr;
-    auto* state = new JpegState;
+    auto* state = new (std::nothrow) JpegState;
+    if (!state)
+        return 1;
     state->decoder.err = jpeg_std_error(&state->errors);
     state->errors.error_exit = failDecoding;
     state->errors.emit_message = onMessage;
