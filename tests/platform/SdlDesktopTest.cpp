@@ -97,6 +97,9 @@ TEST_F(SdlBackend, KeysArriveAsVirtualKeys)
     pushKey(SDL_SCANCODE_A, true, KMOD_LALT);
     window.pumpMessages();
     EXPECT_EQ(window.keys[0x6D], 1);
+    EXPECT_EQ(window.keys[0x1B], 1) << "a tap within one pump is seen down until the next";
+    window.pumpMessages();
+    EXPECT_EQ(window.keys[0x6D], 1);
     EXPECT_EQ(window.keys[0x1B], 0);
     EXPECT_EQ(window.keys['A'], 0) << "keys with Alt set no flag";
 
