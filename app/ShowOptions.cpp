@@ -17,6 +17,7 @@ constexpr option longOptions[] = {
 };
 
 const char helpText[] =
+    "\n"
     "Plays the show from the data set in the current directory (data/ and blow.job).\n"
     "\n"
     "      --window      start in a window (Alt+Enter toggles fullscreen)\n"
