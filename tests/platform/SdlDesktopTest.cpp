@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <dlfcn.h>
 
 namespace {
@@ -124,6 +125,28 @@ TEST_F(SdlBackend, ClosingTheWindowEndsTheShow)
     SDL_PushEvent(&event);
     window.pumpMessages();
     EXPECT_EQ(window.quitRequested, 1);
+}
+
+// The offscreen choice belongs to the backend made with it: the environment can
+// neither stop it nor inherit it.
+TEST(SdlBackendOptions, OffscreenOverridesTheEnvironmentForThatBackendOnly)
+{
+    const char* before = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = before ? before : "";
+    ::setenv("SDL_VIDEODRIVER", "nosuchdriver", 1);
+    {
+        SdlDesktop offscreen(SdlDesktopOptions{true});
+        ASSERT_TRUE(offscreen.videoReady()) << SDL_GetError();
+        EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
+    }
+    {
+        SdlDesktop asTheEnvironmentSays;
+        EXPECT_FALSE(asTheEnvironmentSays.videoReady()) << "the next backend chooses again";
+    }
+    if (before)
+        ::setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else
+        ::unsetenv("SDL_VIDEODRIVER");
 }
 
 } // namespace
