@@ -189,7 +189,7 @@ protected:
         // A window manager would have made this atom; the show's frame hints need it.
         XInternAtom(x, "_MOTIF_WM_HINTS", False);
         XSync(x, False);
-        show.emplace(dir, server->display);
+        show.emplace(dir, server->display, arguments);
         window = waitForWindow(60s);
         ASSERT_NE(window, 0u) << "the show's window did not appear";
         ASSERT_TRUE(waitForPictures(90s)) << "the show drew nothing";
@@ -321,6 +321,7 @@ protected:
         XFlush(x);
     }
 
+    std::vector<std::string> arguments; // the show's command line
     std::string dir;
     std::optional<Xvfb> server;
     Display* x = nullptr;
@@ -364,6 +365,24 @@ TEST_F(ShowE2e, FullscreenAltEnterAndSeeksToTheEnd)
     auto status = show->waitExit(60s);
     ASSERT_TRUE(status.has_value()) << "the seeks forward did not reach the end";
     EXPECT_EQ(*status, 0);
+}
+
+class WindowedShowE2e : public ShowE2e {
+protected:
+    WindowedShowE2e() { arguments = {"--window", "--mute"}; }
+};
+
+TEST_F(WindowedShowE2e, StartsInAWindowThatAltEnterMakesFullscreen)
+{
+    EXPECT_TRUE(decorated()) << "--window starts in a window";
+    EXPECT_TRUE(pointerVisible()) << "the arrow over a window";
+    xdotool("key alt+Return");
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(decorated()) << "Alt+Enter still toggles";
+    const Geometry full = geometry();
+    EXPECT_EQ(full.width, 640);
+    EXPECT_EQ(full.height, 480);
+    ASSERT_TRUE(show->running());
 }
 
 TEST_F(ShowE2e, EscapeEndsTheShow)
