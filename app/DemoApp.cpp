@@ -8,6 +8,19 @@
 #include <GL/gl.h>
 #include <new>
 
+namespace {
+
+// Moves the show clock and the music together.
+void seek(int32_t& t, uint32_t& base, int32_t byMs, std::optional<MusicPlayer>& player)
+{
+    t += byMs;
+    base -= uint32_t(byMs);
+    if (player)
+        player->seek(t);
+}
+
+} // namespace
+
 DemoApp::~DemoApp()
 {
     destroyScene();
@@ -25,14 +38,13 @@ void DemoApp::destroyScene()
     scene = nullptr;
 }
 
-void DemoApp::drawFrame(int32_t showMs)
+void DemoApp::renderFrame(int32_t showMs)
 {
     glDepthMask(GL_TRUE);
     if (frameObserver)
         frameObserver(showMs);
     if (scene)
         scene->renderFrame(showMs);
-    window->present();
 }
 
 void DemoApp::run()
@@ -40,34 +52,40 @@ void DemoApp::run()
     if (!window)
         return;
     const uint32_t start = desktop().tickCount();
-    MusicPlayer player;
-    player.load("data\\5.mp3");
+    std::optional<MusicPlayer> player;
+    if (!mute) {
+        player.emplace();
+        player->load(musicPath);
+    }
     // Differences, not sums, so a tick count that wraps meanwhile still waits 1000 ms.
     do
         window->pumpMessages();
     while (desktop().tickCount() - start < introMs);
-    player.play();
+    if (player)
+        player->play();
 
     uint32_t base = desktop().tickCount() - uint32_t(leadMs);
+    if (startMs) {
+        int32_t t = leadMs;
+        seek(t, base, *startMs - leadMs, player);
+    }
     int32_t* keys = window->keys;
     while (!keys[vk::escape] && !window->quitRequested) {
         if (window->ready) {
             int32_t t = int32_t(desktop().tickCount() - base);
             if (keys[vk::subtract]) {
-                t -= seekMs;
-                base += uint32_t(seekMs);
                 keys[vk::subtract] = 0;
-                player.seek(t);
+                seek(t, base, -seekMs, player);
             }
             if (keys[vk::add]) {
-                t += seekMs;
-                base -= uint32_t(seekMs);
                 keys[vk::add] = 0;
-                player.seek(t);
+                seek(t, base, seekMs, player);
             }
-            drawFrame(t);
+            renderFrame(t);
+            window->present();
         }
         window->pumpMessages();
     }
-    player.fadeOut();
+    if (player)
+        player->fadeOut();
 }

@@ -1,10 +1,12 @@
 // The show's application object and the process-wide pointers the window system reaches it by.
 #pragma once
 
+#include "app/ShowOptions.h"
 #include "platform/Desktop.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class DemoScene;
 class GlWindow;
@@ -14,6 +16,7 @@ public:
     static constexpr int32_t leadMs = 400;   // show time when the music starts
     static constexpr int32_t seekMs = 5333;  // one press of a seek key
     static constexpr uint32_t introMs = 1000; // messages only, nothing drawn
+    static constexpr const char* musicPath = "data\\5.mp3";
 
     DemoApp() = default;
     virtual ~DemoApp();
@@ -24,15 +27,18 @@ public:
     void run();
     void destroyScene();
 
+    // Renders the frame of a show time into the back buffer, not yet presented.
+    void renderFrame(int32_t showMs);
+
     DemoScene* scene = nullptr; // owned
     GlWindow* window = nullptr; // not owned
+
+    bool mute = false;              // no music player: the picture runs on the show clock alone
+    std::optional<int32_t> startMs; // the show time the music starts at, as if sought to; ms
 
     // Told each drawn frame's show time (ms) just before the frame is drawn, so a
     // tool or test can follow the show; the show itself does not need it.
     std::function<void(int32_t showMs)> frameObserver;
-
-private:
-    void drawFrame(int32_t showMs);
 };
 
 extern GlWindow* theWindow;
@@ -41,6 +47,20 @@ extern DemoApp* theApp;
 // The procedure of the show's window class: every message goes to theWindow.
 intptr_t windowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
-// The whole show on the backend already chosen with setDesktop: start-up, the run
-// and the teardown. Returns the process's exit code.
-int runShow(InstanceHandle instance);
+// The show's start-up on the backend already chosen with setDesktop: the window and
+// the application in theWindow and theApp, the window made, the scene loaded. A
+// failure has been reported and left a quit request.
+void startShow(InstanceHandle instance, const ShowOptions& options);
+// The teardown after startShow. Returns the process's exit code: 1 when an error
+// was reported, else 0.
+int stopShow();
+// startShow, the run, stopShow.
+int runShow(InstanceHandle instance, const ShowOptions& options = {});
+
+// The data set's directory entered and checked, with one report of what is missing
+// before any window opens; then runShow.
+int playShow(InstanceHandle instance, const ShowOptions& options);
+
+// The program: the command line, the data set's check, the show on the real window
+// system. Returns the process's exit code.
+int showMain(int argc, char** argv);

@@ -1,7 +1,17 @@
-// The show's start-up and teardown, and the window procedure that reaches the one window.
+// The show's start-up and teardown, the program around them, and the window
+// procedure that reaches the one window.
+#include "app/DataDirectory.h"
 #include "app/DemoApp.h"
 
 #include "platform/GlWindow.h"
+#include "platform/sdl/SdlDesktop.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
 GlWindow* theWindow = nullptr;
 DemoApp* theApp = nullptr;
@@ -13,15 +23,20 @@ intptr_t windowProc(WindowHandle window, uint32_t message, uintptr_t wParam, int
     return theWindow->handleMessage(window, message, wParam, lParam);
 }
 
-int runShow(InstanceHandle instance)
+void startShow(InstanceHandle instance, const ShowOptions& options)
 {
     theWindow = new GlWindow;
     theApp = new DemoApp;
+    theApp->mute = options.mute;
+    theApp->startMs = options.startMs;
     // Without a window nothing could end the show: say so and let it end at once.
-    if (!theWindow->create(instance, windowProc, 640, 480, 1))
+    if (!theWindow->create(instance, windowProc, options.width, options.height, options.fullscreen ? 1 : 0))
         theWindow->fatalError("cannot create window");
     theApp->load(theWindow);
-    theApp->run();
+}
+
+int stopShow()
+{
     theApp->destroyScene();
     theWindow->shutdown();
     delete theWindow;
@@ -29,5 +44,59 @@ int runShow(InstanceHandle instance)
     delete theApp;
     theApp = nullptr;
     desktop().postQuitMessage(0);
-    return 0;
+    return desktop().errorReports() > 0 ? 1 : 0;
+}
+
+int runShow(InstanceHandle instance, const ShowOptions& options)
+{
+    startShow(instance, options);
+    theApp->run();
+    return stopShow();
+}
+
+namespace {
+
+// The data set's directory made current, as the show's relative paths need; false
+// after the one report of what is missing and how to make it.
+bool enterDataSet(const ShowOptions& options)
+{
+    const std::string dir = chooseDataDirectory(options.dataDir);
+    std::error_code error;
+    const std::filesystem::path where =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(dir, error), error);
+    std::vector<std::string> missing;
+    if (::chdir(dir.c_str()) != 0)
+        missing.push_back("the directory itself (" + std::string(std::strerror(errno)) + ")");
+    else
+        missing = missingShowFiles(!options.mute);
+    if (missing.empty())
+        return true;
+    const std::string text = missingDataSetText(error ? dir : where.string(), missing);
+    desktop().messageBox(text.c_str(), "Error", BoxIcon::error);
+    return false;
+}
+
+} // namespace
+
+int playShow(InstanceHandle instance, const ShowOptions& options)
+{
+    return enterDataSet(options) ? runShow(instance, options) : 1;
+}
+
+int showMain(int argc, char** argv)
+{
+    const CommandLine line = parseShowOptions(argc, argv);
+    if (line.outcome == CommandLine::Outcome::done) {
+        std::fputs(line.text.c_str(), stdout);
+        return 0;
+    }
+    if (line.outcome == CommandLine::Outcome::badUsage) {
+        std::fprintf(stderr, "%s\n%s", line.text.c_str(), showUsage().c_str());
+        return 2;
+    }
+    SdlDesktop backend;
+    setDesktop(&backend);
+    const int exitCode = playShow(nullptr, line.options);
+    setDesktop(nullptr);
+    return exitCode;
 }

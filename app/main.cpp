@@ -1,12 +1,7 @@
-// The show's entry point: the real window system, then the show.
+// The show's entry point.
 #include "app/DemoApp.h"
-#include "platform/sdl/SdlDesktop.h"
 
-int main()
+int main(int argc, char** argv)
 {
-    SdlDesktop backend;
-    setDesktop(&backend);
-    int exitCode = runShow(nullptr);
-    setDesktop(nullptr);
-    return exitCode;
+    return showMain(argc, argv);
 }

@@ -12,20 +12,19 @@ Mesh nokatMesh;
 Mesh petoMesh;
 Mesh gridMesh;
 
-namespace {
-
-struct PictureSlot {
-    int slot;
-    const char* path;
+const SceneMeshFile sceneMeshFiles[3] = {
+    {&nokatMesh, "data\\nokat.ob3"}, {&petoMesh, "data\\peto.ob3"}, {&gridMesh, "data\\3dgridi.ob3"},
 };
 
-constexpr PictureSlot pictures[] = {
+const ScenePictureFile scenePictureFiles[13] = {
     {0, "data\\atoltest.jpg"},  {1, "data\\metalli3dark2.jpg"}, {11, "data\\atoltest_small.jpg"},
     {12, "data\\silma3b.jpg"},  {13, "data\\mouth2b.jpg"},      {14, "data\\mouth2.jpg"},
     {15, "data\\mouth.jpg"},    {17, "data\\cloud2.jpg"},       {18, "data\\precred2.jpg"},
     {19, "data\\aula2.jpg"},    {20, "data\\aula3.jpg"},        {21, "data\\fire.jpg"},
     {22, "data\\riptring2.jpg"},
 };
+
+namespace {
 
 struct TargetSlot {
     int slot;
@@ -62,10 +61,9 @@ Texture* makeTarget(const TargetSlot& target)
 
 DemoScene::DemoScene(GlWindow* window) : textures{}, window(window)
 {
-    nokatMesh.load("data\\nokat.ob3");
-    petoMesh.load("data\\peto.ob3");
-    gridMesh.load("data\\3dgridi.ob3");
-    for (const PictureSlot& picture : pictures)
+    for (const SceneMeshFile& file : sceneMeshFiles)
+        file.mesh->load(file.path);
+    for (const ScenePictureFile& picture : scenePictureFiles)
         textures[picture.slot] = loadJpeg(picture.path, 3);
     for (const TargetSlot& target : targets) {
         Texture* texture = makeTarget(target);

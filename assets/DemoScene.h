@@ -51,3 +51,15 @@ public:
 extern Mesh nokatMesh;
 extern Mesh petoMesh;
 extern Mesh gridMesh;
+
+// The files the scene loads, as the show names them, in load order.
+struct SceneMeshFile {
+    Mesh* mesh;
+    const char* path;
+};
+struct ScenePictureFile {
+    int slot;
+    const char* path;
+};
+extern const SceneMeshFile sceneMeshFiles[3];
+extern const ScenePictureFile scenePictureFiles[13];

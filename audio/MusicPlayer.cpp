@@ -4,6 +4,8 @@
 #include "audio/SoundLibrary.h"
 #include "platform/Desktop.h"
 
+#include <cstdio>
+
 int32_t musicBytePosition(int32_t ms)
 {
     // The product wraps as 32-bit arithmetic does, without signed overflow.
@@ -15,8 +17,13 @@ MusicPlayer::MusicPlayer()
 {
     if (soundLibrary().version() != expectedVersion)
         reportError("Bass versin 1.6 was not loaded");
-    if (!soundLibrary().init(sound::defaultDevice, sound::outputRateHz, 0))
+    deviceOpen = soundLibrary().init(sound::defaultDevice, sound::outputRateHz, 0);
+    if (!deviceOpen) {
+        // The box keeps its few words; the terminal also gets what was tried and the way out.
+        std::fprintf(stderr, "trox: no sound: tried %s; --mute plays the show without sound\n",
+                     soundLibrary().deviceTried().c_str());
         reportError("Cannot initialize device");
+    }
 }
 
 MusicPlayer::~MusicPlayer()
@@ -27,7 +34,8 @@ MusicPlayer::~MusicPlayer()
 void MusicPlayer::load(const char* path)
 {
     stream = soundLibrary().streamCreateFile(false, path, 0, 0, sound::exactPositioning);
-    if (stream == 0)
+    // Without a device no stream can be made; that cause has had its report.
+    if (stream == 0 && deviceOpen)
         reportError("Cannot load the music");
 }
 

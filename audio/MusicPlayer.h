@@ -22,4 +22,5 @@ public:
     void reportError(const char* text);
 
     uint32_t stream = 0; // the sound library's stream handle; 0 when none was created
+    bool deviceOpen = false;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace sound {
 constexpr uint32_t version = 0x60001;        // what version() answers
@@ -34,6 +35,9 @@ public:
     virtual bool setVolume(uint32_t volume) = 0; // 0-100, applied to everything played
     virtual bool stop() = 0;
     virtual bool free() = 0; // closes the device and frees every stream
+
+    // After init: the device it tried, and why it failed if it did, for the viewer.
+    virtual std::string deviceTried() { return "the default output device"; }
 };
 
 // The library in use: the SDL2 + libmpg123 one unless a test chose another.

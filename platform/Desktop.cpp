@@ -21,3 +21,10 @@ void setDesktop(Desktop* backend)
 {
     current = backend;
 }
+
+void Desktop::messageBox(const char* text, const char* title, BoxIcon icon)
+{
+    if (icon == BoxIcon::error)
+        ++errorBoxes;
+    showMessageBox(text, title, icon);
+}

@@ -102,9 +102,11 @@ class Desktop {
 public:
     virtual ~Desktop() = default;
 
-    // Viewer-facing reports
+    // Viewer-facing reports. Error boxes are counted, shown or not, so the process
+    // can end with a status that says something went wrong.
     virtual int showCursor(bool show) = 0; // returns the new display counter
-    virtual void messageBox(const char* text, const char* title, BoxIcon icon) = 0;
+    void messageBox(const char* text, const char* title, BoxIcon icon);
+    int errorReports() const { return errorBoxes; }
     virtual void postQuitMessage(int exitCode) = 0;
 
     // Time
@@ -158,6 +160,14 @@ public:
 
     // Process
     [[noreturn]] virtual void exitProcess(int exitCode) = 0;
+
+protected:
+    // Modal until the viewer dismisses it; where no box can appear, the text must
+    // still reach the viewer.
+    virtual void showMessageBox(const char* text, const char* title, BoxIcon icon) = 0;
+
+private:
+    int errorBoxes = 0;
 };
 
 // The backend in use; set once at start-up (or by a test) before anything reports.

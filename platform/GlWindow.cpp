@@ -3,6 +3,7 @@
 #include "platform/GlWindow.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 
 namespace {
@@ -124,15 +125,35 @@ void GlWindow::onToggleCommand()
 
 void GlWindow::pumpMessages()
 {
+    if (heldRelease) {
+        const Message release = *heldRelease;
+        heldRelease.reset();
+        deliver(release);
+    }
+    // A tap shorter than a frame would otherwise never be seen: its release, and
+    // everything after it, waits for the next pump.
+    std::bitset<256> pressed;
     Message message;
     while (desktop().peekMessage(hwnd) && desktop().takeMessage(message)) {
-        if (message.id == msg::quit) {
-            quitRequested = 1;
-            continue;
+        const bool key = message.wParam < 256;
+        if (key && message.id == msg::keyUp && pressed[message.wParam]) {
+            heldRelease = message;
+            return;
         }
-        desktop().translateAccelerator(hwnd, accelTable, message);
-        desktop().dispatchMessage(message);
+        if (key && message.id == msg::keyDown)
+            pressed.set(message.wParam);
+        deliver(message);
     }
+}
+
+void GlWindow::deliver(const Message& message)
+{
+    if (message.id == msg::quit) {
+        quitRequested = 1;
+        return;
+    }
+    desktop().translateAccelerator(hwnd, accelTable, message);
+    desktop().dispatchMessage(message);
 }
 
 bool GlWindow::applyDisplayMode(int32_t flip)

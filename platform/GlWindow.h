@@ -7,6 +7,7 @@
 
 #include <GL/gl.h>
 #include <cstdint>
+#include <optional>
 
 class GlWindow {
 public:
@@ -91,8 +92,12 @@ public:
 private:
     void onToggleCommand();
     void restoreDesktopMode();
+    void deliver(const Message& message);
 
     bool displayModeChanged = false; // a fullscreen mode may be in force
+    // A release that came in the same pump as its press, kept for the next pump so
+    // the frame between sees the key down.
+    std::optional<Message> heldRelease;
 };
 
 // The names loadExtensions asks the driver for, in field order.

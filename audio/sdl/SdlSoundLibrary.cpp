@@ -47,9 +47,13 @@ bool SdlSoundLibrary::init(int32_t which, uint32_t rateHz, uint32_t)
 {
     if (device || rateHz != sound::outputRateHz)
         return false;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        tried = std::string("the default output device: no audio driver could start (") + SDL_GetError() + ")";
         return false;
+    }
     const char* name = deviceName(which);
+    tried = std::string(name ? name : "the default output device") + " of the \"" + SDL_GetCurrentAudioDriver()
+        + "\" audio driver";
     if (which != sound::defaultDevice && !name) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
@@ -66,6 +70,7 @@ bool SdlSoundLibrary::init(int32_t which, uint32_t rateHz, uint32_t)
     // works in 44.1 kHz 16-bit stereo frames.
     device = SDL_OpenAudioDevice(name, 0, &want, &have, 0);
     if (!device) {
+        tried += std::string(" (") + SDL_GetError() + ")";
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -152,6 +157,11 @@ bool SdlSoundLibrary::free()
     channels.clear();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return true;
+}
+
+std::string SdlSoundLibrary::deviceTried()
+{
+    return tried;
 }
 
 SdlSoundLibrary::Channel* SdlSoundLibrary::channel(StreamHandle stream)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class SdlSoundLibrary : public SoundLibrary {
@@ -26,6 +27,7 @@ public:
     bool setVolume(uint32_t volume) override;
     bool stop() override;
     bool free() override;
+    std::string deviceTried() override;
 
 private:
     struct Channel {
@@ -38,6 +40,7 @@ private:
     Channel* channel(StreamHandle stream);
 
     uint32_t device = 0; // SDL audio device id; 0 when not initialised
+    std::string tried = "the default output device";
     std::map<StreamHandle, Channel> channels; // changed only with the device locked
     StreamHandle nextHandle = 1;
     std::atomic<uint32_t> volume{100};

@@ -66,7 +66,7 @@ int ScriptedDesktop::showCursor(bool show)
     return cursorCounter;
 }
 
-void ScriptedDesktop::messageBox(const char* text, const char* title, BoxIcon icon)
+void ScriptedDesktop::showMessageBox(const char* text, const char* title, BoxIcon icon)
 {
     boxes.push_back(Box{text, title, icon});
     log.push_back(std::string("box ") + title + ": " + text);

@@ -79,7 +79,6 @@ public:
 
     // Desktop
     int showCursor(bool show) override;
-    void messageBox(const char* text, const char* title, BoxIcon icon) override;
     void postQuitMessage(int exitCode) override;
     uint32_t tickCount() override;
     void sleep(uint32_t ms) override;
@@ -116,6 +115,9 @@ public:
     const char* glString(uint32_t name) override;
     int32_t glInteger(uint32_t name) override;
     [[noreturn]] void exitProcess(int exitCode) override;
+
+protected:
+    void showMessageBox(const char* text, const char* title, BoxIcon icon) override;
 
 private:
     struct Timed {

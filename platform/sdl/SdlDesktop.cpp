@@ -25,11 +25,17 @@ constexpr FormatWish formatWishes[] = {
 
 } // namespace
 
-SdlDesktop::SdlDesktop()
+SdlDesktop::SdlDesktop(const SdlDesktopOptions& options)
 {
     // Interrupts and terminations are ours to handle: they must restore the display mode.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Only over the environment's choice, and only for this start: a later backend in
+    // the same process chooses again.
+    if (options.offscreen)
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     videoStarted = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) == 0;
+    if (options.offscreen)
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     installSignalGuards();
 }
 
@@ -75,7 +81,7 @@ void SdlDesktop::applyCursor()
     SDL_ShowCursor(cursorCounter >= 0 && cursor != CursorShape::none ? SDL_ENABLE : SDL_DISABLE);
 }
 
-void SdlDesktop::messageBox(const char* text, const char* title, BoxIcon)
+void SdlDesktop::showMessageBox(const char* text, const char* title, BoxIcon)
 {
     // Without any display the box cannot appear, and a process asked to end must not
     // wait for a click; the text must not be lost either way.

@@ -5,8 +5,7 @@
 // windows: the window's rectangle is its client area; the pixel format is chosen
 // when the window is made (closest to double-buffered RGBA with the deepest depth
 // buffer); fullscreen is SDL's real display-mode change to the mode asked for; a
-// message box that cannot be shown goes to standard error. tickCount is virtual so
-// a tool can drive the show's clock itself.
+// message box that cannot be shown goes to standard error.
 #pragma once
 
 #include "platform/Desktop.h"
@@ -17,15 +16,20 @@
 struct SDL_Window;
 union SDL_Event;
 
+struct SdlDesktopOptions {
+    // SDL's offscreen video driver: a real GL context and no window on any display,
+    // whatever the environment asks for.
+    bool offscreen = false;
+};
+
 class SdlDesktop : public Desktop {
 public:
-    SdlDesktop();
+    explicit SdlDesktop(const SdlDesktopOptions& options = {});
     ~SdlDesktop() override;
     SdlDesktop(const SdlDesktop&) = delete;
     SdlDesktop& operator=(const SdlDesktop&) = delete;
 
     int showCursor(bool show) override;
-    void messageBox(const char* text, const char* title, BoxIcon icon) override;
     void postQuitMessage(int exitCode) override;
     uint32_t tickCount() override;
     void sleep(uint32_t ms) override;
@@ -64,6 +68,9 @@ public:
     [[noreturn]] void exitProcess(int exitCode) override;
 
     bool videoReady() const { return videoStarted; }
+
+protected:
+    void showMessageBox(const char* text, const char* title, BoxIcon icon) override;
 
 private:
     WindowHandle handle() const;

@@ -228,4 +228,94 @@ TEST_F(DemoAppTest, SeekKeyWhileNotReadyWaitsForTheFirstReadyFrame)
     EXPECT_EQ(sound.positions[0], musicBytePosition(frames[jump]));
 }
 
+// Presses and releases that all arrive between two frames: each tap is seen by a
+// frame of its own, so none is lost.
+TEST_F(DemoAppTest, TapsBetweenTwoFramesAllCount)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> taps; // keys pressed and released at 1010 ms, in order
+        std::vector<int32_t> jumps; // ms
+        bool ended;
+    } cases[] = {
+        {"plus", {vk::add}, {5333}, false},
+        {"plus twice", {vk::add, vk::add}, {5333, 5333}, false},
+        {"minus then plus", {vk::subtract, vk::add}, {-5333, 5333}, false},
+        {"escape", {vk::escape}, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedDesktop desk;
+        setDesktop(&desk);
+        GlWindow window;
+        target = &window;
+        ASSERT_TRUE(window.create(nullptr, testProc, 640, 480, 1));
+        desk.tickStep = 1;
+        // Every message of 1010 ms reaches the window in the same pump.
+        for (uint32_t key : c.taps) {
+            desk.postAt(1010, msg::keyDown, key);
+            desk.postAt(1010, msg::keyUp, key);
+        }
+        desk.postAt(1100, msg::close);
+        RecordingSound tapSound;
+        setSoundLibrary(&tapSound);
+        DemoApp tapApp;
+        tapApp.window = &window;
+        std::vector<int32_t> drawn;
+        tapApp.frameObserver = [&](int32_t ms) { drawn.push_back(ms); };
+        tapApp.run();
+        std::vector<int32_t> jumps;
+        for (size_t i = 1; i < drawn.size(); ++i)
+            if (drawn[i] != drawn[i - 1] + 1)
+                jumps.push_back(drawn[i] - drawn[i - 1] - 1);
+        EXPECT_EQ(jumps, c.jumps);
+        EXPECT_EQ(tapSound.positions.size(), c.jumps.size());
+        ASSERT_FALSE(drawn.empty());
+        if (c.ended)
+            EXPECT_LT(drawn.back(), 1010 - 601 + 10) << "ended at the tap, not at the close";
+        else
+            EXPECT_EQ(window.quitRequested, 1) << "ran on to the close";
+        window.shutdown();
+    }
+    setDesktop(&d);
+    setSoundLibrary(&sound);
+    target = &w;
+}
+
+TEST_F(DemoAppTest, MuteOpensNoDeviceAndKeepsTheClock)
+{
+    // A library whose every call fails: with mute it must not be asked at all.
+    struct NoDevice : RecordingSound {
+        bool init(int32_t, uint32_t, uint32_t) override
+        {
+            calls.push_back("init");
+            return false;
+        }
+    } none;
+    setSoundLibrary(&none);
+    app.mute = true;
+    d.postAt(1010, msg::keyDown, vk::add);
+    d.postAt(1030, msg::close);
+    app.run();
+    EXPECT_TRUE(none.calls.empty());
+    EXPECT_TRUE(d.boxes.empty());
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front(), firstFrameMs);
+    EXPECT_GT(frames.back(), 5333) << "the seek keys still move the clock";
+}
+
+TEST_F(DemoAppTest, StartBeginsAtTheTimeAsASeekDoes)
+{
+    app.startMs = 100000;
+    d.postAt(1010, msg::close);
+    app.run();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front(), 100001);
+    for (size_t i = 1; i < frames.size(); ++i)
+        ASSERT_EQ(frames[i], frames[i - 1] + 1);
+    ASSERT_EQ(sound.positions.size(), 1u);
+    EXPECT_EQ(sound.positions[0], musicBytePosition(100000)) << "the music is where the clock is";
+    EXPECT_EQ(callsAfterLoad(), (std::vector<std::string>{"start", "play", "seek", "stop", "free"}));
+}
+
 } // namespace

@@ -131,7 +131,8 @@ TEST_F(PlayerTest, MusicFailuresAreReportedAndTheShowGoesOnSafely)
         std::string file;
         std::vector<std::string> boxes;
     } cases[] = {
-        {"nosuchdriver", dir.file("good.mp3"), {"Cannot initialize device", "Cannot load the music"}},
+        // One cause, one box: without a device the music is not reported as well.
+        {"nosuchdriver", dir.file("good.mp3"), {"Cannot initialize device"}},
         {"dummy", dir.file("missing.mp3"), {"Cannot load the music"}},
         {"dummy", dir.file("text.mp3"), {"Cannot load the music"}},
         {"dummy", dir.file("empty.mp3"), {"Cannot load the music"}},
@@ -142,6 +143,7 @@ TEST_F(PlayerTest, MusicFailuresAreReportedAndTheShowGoesOnSafely)
         screen.boxes.clear();
         screen.quitPosts.clear();
         AudioDriver driver = AudioDriver::named(c.driver);
+        testing::internal::CaptureStderr();
         {
             MusicPlayer player;
             player.load(c.file.c_str());
@@ -150,8 +152,15 @@ TEST_F(PlayerTest, MusicFailuresAreReportedAndTheShowGoesOnSafely)
             player.seek(5333);
             player.fadeOut();
         }
+        const std::string printed = testing::internal::GetCapturedStderr();
         EXPECT_EQ(boxTexts(), c.boxes);
         EXPECT_EQ(screen.quitPosts, std::vector<int>(c.boxes.size(), 0));
+        if (c.boxes.front() == "Cannot initialize device") {
+            EXPECT_NE(printed.find(c.driver), std::string::npos) << printed;
+            EXPECT_NE(printed.find("--mute"), std::string::npos) << printed;
+        } else {
+            EXPECT_EQ(printed, "");
+        }
     }
 }
 

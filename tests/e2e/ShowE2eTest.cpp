@@ -1,5 +1,6 @@
 // The real show under a real X server (Xvfb, 640x480x24) with keys from xdotool:
-// fullscreen, Alt+Enter, the seek keys, Escape, closing the window, an interrupt.
+// fullscreen, Alt+Enter, the seek keys, Escape held and tapped, closing the window,
+// an interrupt, and the "Error" box of a missing data set.
 #include <gtest/gtest.h>
 // Xlib's macros (None, Bool, Status) must come after the test framework's templates.
 #include <X11/Xatom.h>
@@ -16,6 +17,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -89,10 +91,35 @@ public:
     std::string display;
 };
 
+// The top-level window of that name under `under`, or 0.
+Window findNamed(Display* x, Window under, const std::string& wanted)
+{
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(x, under, &root, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        // Any encoding of the name: SDL's message box sets it as UTF-8, which
+        // XFetchName does not return.
+        XTextProperty name{};
+        if (XGetWMName(x, children[i], &name) && name.value) {
+            if (std::string(reinterpret_cast<char*>(name.value), name.nitems) == wanted)
+                found = children[i];
+            XFree(name.value);
+        }
+        if (!found)
+            found = findNamed(x, children[i], wanted);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
 // The show, started in the data set's directory.
 class Show {
 public:
-    Show(const std::string& dir, const std::string& display)
+    Show(const std::string& dir, const std::string& display, const std::vector<std::string>& arguments = {})
     {
         const pid_t parent = getpid();
         pid = fork();
@@ -107,7 +134,11 @@ public:
             // show's own code is leak-checked by the unit and GL tests.
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
             unsetenv("SDL_VIDEODRIVER");
-            execl(TROX_EXE, TROX_EXE, static_cast<char*>(nullptr));
+            std::vector<char*> argv{const_cast<char*>(TROX_EXE)};
+            for (const std::string& argument : arguments)
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            execv(TROX_EXE, argv.data());
             _exit(127);
         }
     }
@@ -158,7 +189,7 @@ protected:
         // A window manager would have made this atom; the show's frame hints need it.
         XInternAtom(x, "_MOTIF_WM_HINTS", False);
         XSync(x, False);
-        show.emplace(dir, server->display);
+        show.emplace(dir, server->display, arguments);
         window = waitForWindow(60s);
         ASSERT_NE(window, 0u) << "the show's window did not appear";
         ASSERT_TRUE(waitForPictures(90s)) << "the show drew nothing";
@@ -172,27 +203,7 @@ protected:
         server.reset();
     }
 
-    Window findWindow(Window under)
-    {
-        Window root, parent, *children = nullptr;
-        unsigned count = 0;
-        Window found = 0;
-        if (!XQueryTree(x, under, &root, &parent, &children, &count))
-            return 0;
-        for (unsigned i = 0; i < count && !found; ++i) {
-            char* name = nullptr;
-            if (XFetchName(x, children[i], &name) && name) {
-                if (std::string(name) == "T.R.O.X")
-                    found = children[i];
-                XFree(name);
-            }
-            if (!found)
-                found = findWindow(children[i]);
-        }
-        if (children)
-            XFree(children);
-        return found;
-    }
+    Window findWindow(Window under) { return findNamed(x, under, "T.R.O.X"); }
 
     Window waitForWindow(std::chrono::seconds limit)
     {
@@ -310,6 +321,7 @@ protected:
         XFlush(x);
     }
 
+    std::vector<std::string> arguments; // the show's command line
     std::string dir;
     std::optional<Xvfb> server;
     Display* x = nullptr;
@@ -355,9 +367,36 @@ TEST_F(ShowE2e, FullscreenAltEnterAndSeeksToTheEnd)
     EXPECT_EQ(*status, 0);
 }
 
+class WindowedShowE2e : public ShowE2e {
+protected:
+    WindowedShowE2e() { arguments = {"--window", "--mute"}; }
+};
+
+TEST_F(WindowedShowE2e, StartsInAWindowThatAltEnterMakesFullscreen)
+{
+    EXPECT_TRUE(decorated()) << "--window starts in a window";
+    EXPECT_TRUE(pointerVisible()) << "the arrow over a window";
+    xdotool("key alt+Return");
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(decorated()) << "Alt+Enter still toggles";
+    const Geometry full = geometry();
+    EXPECT_EQ(full.width, 640);
+    EXPECT_EQ(full.height, 480);
+    ASSERT_TRUE(show->running());
+}
+
 TEST_F(ShowE2e, EscapeEndsTheShow)
 {
     xdotool("keydown Escape sleep 0.5 keyup Escape");
+    auto status = show->waitExit(15s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+}
+
+TEST_F(ShowE2e, ATapOfEscapeEndsTheShow)
+{
+    // Pressed and released back to back, well inside one frame.
+    xdotool("key Escape");
     auto status = show->waitExit(15s);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0);
@@ -377,6 +416,43 @@ TEST_F(ShowE2e, AnInterruptEndsTheShowInOrder)
     auto status = show->waitExit(15s);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0) << "the show ended through its own teardown";
+}
+
+// Without a data set the show says so in one "Error" box, before any window of its
+// own, and ends with status 1 once the box is dismissed.
+TEST(ShowErrorBoxE2e, AMissingDataSetIsOneVisibleBox)
+{
+    if (!onPath("Xvfb") || !onPath("xdotool"))
+        GTEST_SKIP() << "Xvfb and xdotool are needed";
+    XSetErrorHandler(tolerateXErrors);
+    const std::filesystem::path empty =
+        std::filesystem::temp_directory_path() / ("trox-e2e-empty-" + std::to_string(getpid()));
+    std::filesystem::create_directories(empty);
+    Xvfb server;
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    Display* x = XOpenDisplay(server.display.c_str());
+    ASSERT_NE(x, nullptr);
+    {
+        Show show(empty.string(), server.display);
+        Window box = 0;
+        XWindowAttributes attributes{};
+        for (auto end = Clock::now() + 30s; Clock::now() < end && show.running(); std::this_thread::sleep_for(100ms)) {
+            box = findNamed(x, DefaultRootWindow(x), "Error");
+            if (box && XGetWindowAttributes(x, box, &attributes) && attributes.map_state == IsViewable)
+                break;
+            box = 0;
+        }
+        EXPECT_NE(box, 0u) << "no visible box titled Error";
+        EXPECT_EQ(findNamed(x, DefaultRootWindow(x), "T.R.O.X"), 0u) << "the show's window stays closed";
+        if (box) {
+            EXPECT_EQ(std::system(("DISPLAY=" + server.display + " xdotool key Return").c_str()), 0);
+        }
+        const std::optional<int> status = show.waitExit(15s);
+        ASSERT_TRUE(status.has_value()) << "the box did not go with Return";
+        EXPECT_EQ(*status, 1);
+    }
+    XCloseDisplay(x);
+    std::filesystem::remove_all(empty);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <dlfcn.h>
 
 namespace {
@@ -97,6 +98,9 @@ TEST_F(SdlBackend, KeysArriveAsVirtualKeys)
     pushKey(SDL_SCANCODE_A, true, KMOD_LALT);
     window.pumpMessages();
     EXPECT_EQ(window.keys[0x6D], 1);
+    EXPECT_EQ(window.keys[0x1B], 1) << "a tap within one pump is seen down until the next";
+    window.pumpMessages();
+    EXPECT_EQ(window.keys[0x6D], 1);
     EXPECT_EQ(window.keys[0x1B], 0);
     EXPECT_EQ(window.keys['A'], 0) << "keys with Alt set no flag";
 
@@ -121,6 +125,28 @@ TEST_F(SdlBackend, ClosingTheWindowEndsTheShow)
     SDL_PushEvent(&event);
     window.pumpMessages();
     EXPECT_EQ(window.quitRequested, 1);
+}
+
+// The offscreen choice belongs to the backend made with it: the environment can
+// neither stop it nor inherit it.
+TEST(SdlBackendOptions, OffscreenOverridesTheEnvironmentForThatBackendOnly)
+{
+    const char* before = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = before ? before : "";
+    ::setenv("SDL_VIDEODRIVER", "nosuchdriver", 1);
+    {
+        SdlDesktop offscreen(SdlDesktopOptions{true});
+        ASSERT_TRUE(offscreen.videoReady()) << SDL_GetError();
+        EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
+    }
+    {
+        SdlDesktop asTheEnvironmentSays;
+        EXPECT_FALSE(asTheEnvironmentSays.videoReady()) << "the next backend chooses again";
+    }
+    if (before)
+        ::setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else
+        ::unsetenv("SDL_VIDEODRIVER");
 }
 
 } // namespace

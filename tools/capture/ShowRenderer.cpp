@@ -2,7 +2,6 @@
 #include "tools/capture/ShowRenderer.h"
 
 #include "app/DemoApp.h"
-#include "assets/DemoScene.h"
 #include "platform/GlWindow.h"
 #include "platform/HostFile.h"
 #include "platform/sdl/SdlDesktop.h"
@@ -10,40 +9,22 @@
 
 #include <GL/gl.h>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
-
-// The real backend with the clock stopped: the tool says what time it is.
-class CaptureDesktop : public SdlDesktop {
-public:
-    uint32_t tickCount() override { return ticks; }
-    void sleep(uint32_t ms) override { ticks += ms; }
-    uint32_t ticks = 0;
-};
 
 ShowRenderer::ShowRenderer() = default;
 
 ShowRenderer::~ShowRenderer()
 {
-    if (app)
-        app->destroyScene();
-    if (window) {
-        window->shutdown();
-        delete window;
-        theWindow = nullptr;
-    }
-    app.reset();
-    theApp = nullptr;
+    if (started)
+        stopShow();
     setDesktop(nullptr);
     backend.reset();
 }
 
 bool ShowRenderer::start(const RendererOptions& options, std::string* error)
 {
-    if (!options.onDisplay)
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (::chdir(options.dataDir.c_str()) != 0) {
         *error = "cannot enter the data directory " + options.dataDir + ": " + std::strerror(errno);
         return false;
@@ -52,41 +33,41 @@ bool ShowRenderer::start(const RendererOptions& options, std::string* error)
         *error = "no show data in " + options.dataDir + " (make it with: trox-tool assets DIR)";
         return false;
     }
-    backend = std::make_unique<CaptureDesktop>();
+    backend = std::make_unique<SdlDesktop>(SdlDesktopOptions{!options.onDisplay});
     if (!backend->videoReady()) {
         *error = "no video: SDL could not start its video driver";
         return false;
     }
     setDesktop(backend.get());
-    window = new GlWindow;
-    theWindow = window;
-    app = std::make_unique<DemoApp>();
-    theApp = app.get();
-    if (!window->create(nullptr, windowProc, options.width, options.height, 0)) {
+    ShowOptions show;
+    show.fullscreen = false;
+    show.width = options.width;
+    show.height = options.height;
+    startShow(nullptr, show);
+    started = true;
+    if (!theWindow->ready) {
         *error = "no GL window could be made";
         return false;
     }
-    app->load(window);
-    window->pumpMessages();
-    if (window->quitRequested || !app->scene) {
+    theWindow->pumpMessages();
+    if (theWindow->quitRequested || !theApp->scene) {
         *error = "the show could not load its data (see the errors above)";
         return false;
     }
-    pixels.resize(size_t(window->width) * size_t(window->height) * 4);
+    pixels.resize(size_t(theWindow->width) * size_t(theWindow->height) * 4);
     return true;
 }
 
 void ShowRenderer::render(int32_t ms, bool readBack)
 {
-    glDepthMask(GL_TRUE);
-    app->scene->renderFrame(ms);
+    theApp->renderFrame(ms);
     if (readBack) {
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, window->width, window->height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glReadPixels(0, 0, theWindow->width, theWindow->height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     }
-    window->present();
-    window->pumpMessages();
+    theWindow->present();
+    theWindow->pumpMessages();
 }
 
 int64_t ShowRenderer::warmUpFrames(int32_t ms, const FrameRate& rate)
@@ -106,8 +87,8 @@ void ShowRenderer::renderSettled(int32_t ms, const FrameRate& rate)
     render(ms);
 }
 
-int ShowRenderer::width() const { return window ? window->width : 0; }
-int ShowRenderer::height() const { return window ? window->height : 0; }
+int ShowRenderer::width() const { return started ? theWindow->width : 0; }
+int ShowRenderer::height() const { return started ? theWindow->height : 0; }
 
 std::string ShowRenderer::musicPath() const
 {

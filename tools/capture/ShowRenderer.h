@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-class DemoApp;
-class GlWindow;
-class CaptureDesktop;
+class SdlDesktop;
 
 struct RendererOptions {
     std::string dataDir = ".";
@@ -45,8 +43,7 @@ public:
     std::string musicPath() const;
 
 private:
-    std::unique_ptr<CaptureDesktop> backend;
-    std::unique_ptr<DemoApp> app;
-    GlWindow* window = nullptr;
+    std::unique_ptr<SdlDesktop> backend;
+    bool started = false; // the show's window and application exist
     std::vector<uint8_t> pixels;
 };

@@ -1,0 +1,29 @@
+// The show's command line: the few things a user may change about a run.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct ShowOptions {
+    // Seeks multiply the time by 1764 in 32 bits, so later times would wrap.
+    static constexpr int32_t maxStartMs = 1200000;
+
+    bool fullscreen = true;          // false: start in a window
+    std::string dataDir;             // empty: the current directory
+    bool mute = false;               // no audio device is opened
+    std::optional<int32_t> startMs;  // show time to begin at, ms
+    int32_t width = 640, height = 480; // pixels; only tools draw at another size
+};
+
+struct CommandLine {
+    enum class Outcome { run, done, badUsage };
+    Outcome outcome = Outcome::run;
+    ShowOptions options;
+    std::string text; // done: what to print on standard output; badUsage: the one-line error
+};
+
+CommandLine parseShowOptions(int argc, char** argv);
+
+// The short usage lines that follow an error.
+std::string showUsage();
