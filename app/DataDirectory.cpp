@@ -3,6 +3,7 @@
 #include "app/DataDirectory.h"
 
 #include "app/DemoApp.h"
+#include "app/InstalledData.h"
 #include "assets/DemoScene.h"
 #include "data/Settings.h"
 #include "platform/HostFile.h"
@@ -21,7 +22,14 @@ bool present(const char* showPath)
 
 std::string chooseDataDirectory(const std::string& requested)
 {
-    return requested.empty() ? "." : requested;
+    if (!requested.empty())
+        return requested;
+    // Started outside a data set (from the menu, in the home folder): play the
+    // installed one, if there is one.
+    const std::string installed = installedDataDirectory();
+    if (!holdsDataSet(".") && holdsDataSet(installed))
+        return installed;
+    return ".";
 }
 
 std::vector<std::string> missingShowFiles(bool withMusic)

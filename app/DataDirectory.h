@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-// The directory to play: the one asked for with --data, else the current one.
+// The directory to play: the one asked for with --data, else the current one when
+// it holds a data set, else the installed one beside the program, else the current one.
 std::string chooseDataDirectory(const std::string& requested);
 
 // The show's files missing from the current directory, as the show names them

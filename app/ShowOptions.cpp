@@ -18,7 +18,9 @@ constexpr option longOptions[] = {
 
 const char helpText[] =
     "\n"
-    "Plays the show from the data set in the current directory (data/ and blow.job).\n"
+    "Plays the show from a data set (data/ and blow.job): the one in DIR given with\n"
+    "--data, else the one in the current directory, else the one installed with the\n"
+    "program (../share/trox beside its bin/).\n"
     "\n"
     "      --window      start in a window (Alt+Enter toggles fullscreen)\n"
     "      --fullscreen  start fullscreen (the default)\n"

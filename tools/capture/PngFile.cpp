@@ -5,14 +5,28 @@
 #include <png.h>
 #include <vector>
 
-bool writePng(const std::string& path, int width, int height, const uint8_t* rgbaBottomUp, std::string* error)
+namespace {
+
+bool writeTopDown(const std::string& path, int width, int height, png_uint_32 format, const uint8_t* pixels,
+                  std::string* error)
 {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     image.width = png_uint_32(width);
     image.height = png_uint_32(height);
-    image.format = PNG_FORMAT_RGB;
+    image.format = format;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, pixels, 0, nullptr)) {
+        *error = path + ": " + image.message;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool writePng(const std::string& path, int width, int height, const uint8_t* rgbaBottomUp, std::string* error)
+{
     std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
     for (int y = 0; y < height; ++y) {
         const uint8_t* src = rgbaBottomUp + size_t(height - 1 - y) * size_t(width) * 4;
@@ -23,11 +37,12 @@ bool writePng(const std::string& path, int width, int height, const uint8_t* rgb
             dst[2] = src[2];
         }
     }
-    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
-        *error = path + ": " + image.message;
-        return false;
-    }
-    return true;
+    return writeTopDown(path, width, height, PNG_FORMAT_RGB, rgb.data(), error);
+}
+
+bool writeRgbaPng(const std::string& path, int width, int height, const uint8_t* rgbaTopDown, std::string* error)
+{
+    return writeTopDown(path, width, height, PNG_FORMAT_RGBA, rgbaTopDown, error);
 }
 
 bool readPng(const std::string& path, int* width, int* height, std::string* rgbaTopDown, std::string* error)
