@@ -2,6 +2,7 @@
 // mistyped option may be a passphrase.
 #include "tools/cli/ArgParser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -250,17 +251,24 @@ std::string helpText(const CommandSpec& spec)
 
 int runCommand(const CommandSpec& spec, int (*body)(const ParsedLine&), int argc, char** argv)
 {
+    ParsedLine line;
+    int status = 2;
     try {
-        ParsedLine line = parse(spec, argc, argv);
+        line = parse(spec, argc, argv);
         if (line.help) {
             std::fputs(helpText(spec).c_str(), stdout);
-            return 0;
+            status = 0;
+        } else {
+            status = body(line);
         }
-        return body(line);
     } catch (const UsageError& e) {
         std::fprintf(stderr, "%s: %s (%s --help)\n", spec.name.c_str(), e.what(), spec.name.c_str());
-        return 2;
+        status = 2;
     }
+    for (Given& g : line.given)
+        if (g.option->secret)
+            std::fill(g.value.begin(), g.value.end(), '\0');
+    return status;
 }
 
 } // namespace cli
