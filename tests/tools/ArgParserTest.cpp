@@ -130,7 +130,7 @@ TEST(ArgParser, TakesNumbersOnlyWhole)
 
 TEST(ArgParser, RangesConflictsAndMissingOperandsAreOneLineErrors)
 {
-    std::vector<std::string> args = {"--count=12", "-f", "-q", "a"};
+    std::vector<std::string> args = {"--count=12", "-f", "a", "-q", "SECRET"};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -148,8 +148,10 @@ TEST(ArgParser, RangesConflictsAndMissingOperandsAreOneLineErrors)
     EXPECT_EQ(message([&] { line.refuseTogether({"out", "force", "quiet"}); }), "--force and --quiet cannot be used together");
     EXPECT_EQ(message([&] { line.refuseTogether({"out", "force"}); }), "no error");
     EXPECT_EQ(line.operand(0, "FILE"), "a");
-    EXPECT_EQ(message([&] { line.operand(1, "the second FILE"); }), "missing the second FILE");
-    EXPECT_EQ(message([&] { line.noOperandsAfter(0); }), "unexpected argument 'a'");
+    EXPECT_EQ(message([&] { line.operand(2, "a third FILE"); }), "missing a third FILE");
+    // The extra word may be a passphrase whose -p was forgotten.
+    EXPECT_EQ(message([&] { line.noOperandsAfter(1); }), "unexpected argument after 'a'");
+    EXPECT_EQ(message([&] { line.noOperandsAfter(2); }), "no error");
 }
 
 } // namespace

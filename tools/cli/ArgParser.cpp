@@ -158,8 +158,9 @@ const std::string& ParsedLine::operand(size_t i, const char* what) const
 
 void ParsedLine::noOperandsAfter(size_t count) const
 {
+    // The extra word itself is not repeated: it may be a passphrase whose option was left out.
     if (operands.size() > count)
-        throw UsageError("unexpected argument '" + operands[count] + "'");
+        throw UsageError(count ? "unexpected argument after '" + operands[count - 1] + "'" : "unexpected argument");
 }
 
 ParsedLine parse(const CommandSpec& spec, int argc, char** argv)
