@@ -8,10 +8,13 @@
 #include "tools/capture/Progress.h"
 #include "tools/capture/VideoPipe.h"
 #include "tools/cli/Failure.h"
+#include "tools/cli/PendingFiles.h"
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -67,7 +70,12 @@ bool outputsFree(const CaptureRequest& r)
             if (!free(numbered(r.out, k, ".png")))
                 return false;
         return true;
-    case CaptureMode::video: return r.out == "-" || free(r.out);
+    case CaptureMode::video:
+        if (r.out == "-" && isatty(STDOUT_FILENO)) {
+            fail("standard output is a terminal; send the video to a pipe or a file");
+            return false;
+        }
+        return r.out == "-" || free(r.out);
     case CaptureMode::sheet: return free(r.out);
     default: return true;
     }
@@ -123,20 +131,31 @@ int video(ShowRenderer& show, const CaptureRequest& r)
         return fail("--to must come after --from");
     std::string error;
     VideoPipe pipe;
+    // A video cut short by a failure or an interrupt is removed, not left half written.
+    std::unique_ptr<cli::PendingFile> partial;
+    auto abandon = [&](const std::string& message) {
+        std::string ignored;
+        pipe.close(&ignored);
+        if (partial)
+            partial->discard();
+        return fail(message);
+    };
     if (!pipe.open(s, &error))
         return fail(error);
+    if (r.out != "-")
+        partial = std::make_unique<cli::PendingFile>(r.out);
     int64_t count = frameCount(s.firstFrameMs, to, r.rate);
     Progress progress("video frames", count);
     for (int64_t k = 0; k < count; ++k) {
         int ms = frameTime(s.firstFrameMs, r.rate, k);
         k == 0 ? show.renderSettled(ms, r.rate) : show.render(ms);
         if (!pipe.write(show.frame().data(), &error))
-            return fail(error);
+            return abandon(error);
         progress.step(k + 1);
     }
     progress.done();
     if (!pipe.close(&error))
-        return fail(error);
+        return abandon(error);
     std::fprintf(stderr, "capture: %s\n", r.out == "-" ? "video written to standard output" : r.out.c_str());
     return 0;
 }

@@ -239,7 +239,8 @@ std::string helpText(const CommandSpec& spec)
         if (o->value)
             left += std::string(" ") + o->value;
         left = "  " + left;
-        left.resize(std::max<size_t>(left.size() + 1, 28), ' ');
+        // A long option name puts its help on the next line, in the same column.
+        left = left.size() < 27 ? left + std::string(28 - left.size(), ' ') : left + "\n" + std::string(28, ' ');
         std::string help = o->help;
         for (size_t at = 0; (at = help.find('\n', at)) != std::string::npos; at += 29)
             help.replace(at, 1, "\n" + std::string(28, ' '));
