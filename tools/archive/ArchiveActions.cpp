@@ -99,6 +99,26 @@ bool selected(const ListedEntry& e, const std::vector<std::string>& wanted, std:
     return any;
 }
 
+// Writes one verified entry (a directory entry makes a directory); false when it
+// could not, with the reason printed.
+bool extractOne(const ListedEntry& e, const std::vector<uint8_t>& bytes, const ExtractOptions& options)
+{
+    std::string why;
+    const std::string relative = safeRelativePath(e.name, &why);
+    const bool directory = e.attributes & directoryAttribute;
+    bool written = directory ? makeExtractedDirectory(options.directory, relative, &why)
+                             : writeExtractedFile(options.directory, relative, bytes, options.overwrite, &why);
+    if (!written) {
+        fail(why);
+        return false;
+    }
+    if (!options.quiet) {
+        std::string shown = options.directory == "." ? relative : options.directory + "/" + relative;
+        std::printf("%s%s\n", shown.c_str(), directory ? "/" : "");
+    }
+    return true;
+}
+
 } // namespace
 
 int listEntries(const std::string& archive)
@@ -171,23 +191,11 @@ int extractEntries(const std::string& archive, const std::vector<std::string>& w
     };
     auto deliver = [&](const ListedEntry& e, const std::vector<uint8_t>& bytes, bool ok) {
         entryProgress("extracted", ++done, count);
-        std::string why;
-        const std::string relative = safeRelativePath(e.name, &why);
         if (!ok) {
             fail("cannot extract '" + printableName(e.name) + "': damaged data or wrong passphrase");
             status = 1;
-            return;
-        }
-        bool directory = e.attributes & directoryAttribute;
-        WriteResult result = directory ? (makeExtractedDirectory(options.directory, relative, &why) ? WriteResult::written
-                                                                                                     : WriteResult::failed)
-                                       : writeExtractedFile(options.directory, relative, bytes, options.overwrite, &why);
-        if (result != WriteResult::written) {
-            fail(why);
+        } else if (!extractOne(e, bytes, options)) {
             status = 1;
-        } else if (!options.quiet) {
-            std::string shown = options.directory == "." ? relative : options.directory + "/" + relative;
-            std::printf("%s%s\n", shown.c_str(), directory ? "/" : "");
         }
     };
     std::string error;

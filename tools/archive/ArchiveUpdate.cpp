@@ -262,8 +262,11 @@ bool pack(const std::string& path, const std::vector<ArchiveInput>& inputs, cons
 
 } // namespace
 
-int createArchive(const std::string& archive, const std::vector<std::string>& files, const ArchiveOptions& given)
+int createArchive(const std::string& named, const std::vector<std::string>& files, const ArchiveOptions& given)
 {
+    // Through a symbolic link the file it names is the one updated, not the link.
+    std::error_code ec;
+    const std::string archive = fs::is_symlink(named, ec) && fs::exists(named, ec) ? fs::canonical(named, ec).string() : named;
     std::vector<ArchiveInput> inputs;
     size_t total = 0;
     if (!gatherInputs(files, inputs, total))

@@ -106,19 +106,19 @@ bool putInPlace(int dir, const char* from, const char* to, bool overwrite)
 
 } // namespace
 
-WriteResult writeExtractedFile(const std::string& directory, const std::string& relative,
-                               const std::vector<uint8_t>& bytes, bool overwrite, std::string* why)
+bool writeExtractedFile(const std::string& directory, const std::string& relative,
+                        const std::vector<uint8_t>& bytes, bool overwrite, std::string* why)
 {
     const std::vector<std::string> parts = partsOf(relative);
     const std::string target = directory + "/" + relative;
     Fd dir(openDirectories(directory, parts, parts.size() - 1, why));
     if (dir.fd < 0)
-        return WriteResult::failed;
+        return false;
     const char* name = parts.back().c_str();
     struct stat st {};
     if (!overwrite && ::fstatat(dir.fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
         *why = target + " exists; give -f to overwrite it";
-        return WriteResult::exists;
+        return false;
     }
     const std::string temporary = ".trox-extract-" + std::to_string(::getpid());
     const std::string temporaryPath = target.substr(0, target.size() - parts.back().size()) + temporary;
@@ -126,7 +126,7 @@ WriteResult writeExtractedFile(const std::string& directory, const std::string& 
     Fd out(::openat(dir.fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (out.fd < 0) {
         *why = "cannot write " + target + ": " + std::strerror(errno);
-        return WriteResult::failed;
+        return false;
     }
     cli::PendingFile pending(temporaryPath);
     bool ok = writeAll(out.fd, bytes);
@@ -141,14 +141,14 @@ WriteResult writeExtractedFile(const std::string& directory, const std::string& 
         error = errno;
     }
     if (ok)
-        return WriteResult::written;
+        return true;
     ::unlinkat(dir.fd, temporary.c_str(), 0);
     if (error == EEXIST) {
         *why = target + " exists; give -f to overwrite it";
-        return WriteResult::exists;
+        return false;
     }
     *why = "cannot write " + target + ": " + std::strerror(error);
-    return WriteResult::failed;
+    return false;
 }
 
 bool makeExtractedDirectory(const std::string& directory, const std::string& relative, std::string* why)

@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-enum class WriteResult { written, exists, failed };
-
 // Writes bytes to directory/relative ('/' between its parts, already checked to stay
-// inside); on anything but written, the reason is in *why and nothing is left behind.
-WriteResult writeExtractedFile(const std::string& directory, const std::string& relative,
-                               const std::vector<uint8_t>& bytes, bool overwrite, std::string* why);
+// inside); false when the file exists (without overwrite) or cannot be written, with
+// the reason in *why and nothing left behind.
+bool writeExtractedFile(const std::string& directory, const std::string& relative,
+                        const std::vector<uint8_t>& bytes, bool overwrite, std::string* why);
 
 // Makes directory/relative and the directories above it; false with the reason in *why.
 bool makeExtractedDirectory(const std::string& directory, const std::string& relative, std::string* why);
