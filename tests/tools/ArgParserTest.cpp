@@ -1,10 +1,16 @@
 // The command-line parser every trox-tool command uses: the forms users type, the
-// one-line errors, and values that may be secrets kept out of every message.
+// one-line errors, and values that may be secrets kept out of every message; and
+// the conventions every command keeps with it.
 #include "tools/cli/ArgParser.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -152,6 +158,57 @@ TEST(ArgParser, RangesConflictsAndMissingOperandsAreOneLineErrors)
     // The extra word may be a passphrase whose -p was forgotten.
     EXPECT_EQ(message([&] { line.noOperandsAfter(1); }), "unexpected argument after 'a'");
     EXPECT_EQ(message([&] { line.noOperandsAfter(2); }), "no error");
+}
+
+} // namespace
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out, err;
+};
+
+ToolRun runTool(const std::string& arguments)
+{
+    char errName[] = "/tmp/trox-argparser-XXXXXX";
+    int fd = ::mkstemp(errName);
+    ::close(fd);
+    std::string command = "'" TROX_BINARY_DIR "/tools/trox-tool' " + arguments + " 2>" + errName;
+    ToolRun r{-1, {}, {}};
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            r.out.append(buffer, n);
+        int raw = ::pclose(pipe);
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    std::ifstream err(errName);
+    r.err.assign(std::istreambuf_iterator<char>(err), {});
+    std::remove(errName);
+    return r;
+}
+
+TEST(ToolConventions, EveryCommandHasTheSameHelpAndUsageErrors)
+{
+    for (std::string command : {"archive", "assets", "mesh", "timeline", "capture"}) {
+        SCOPED_TRACE(command);
+        ToolRun help = runTool(command + " --help");
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out.rfind("usage: trox-tool " + command + " ", 0), 0u) << help.out;
+        EXPECT_NE(help.out.find("\noptions:\n"), std::string::npos);
+        EXPECT_NE(help.out.find("  -h, --help "), std::string::npos);
+        ToolRun bad = runTool(command + " --bogus=1");
+        EXPECT_EQ(bad.status, 2);
+        EXPECT_TRUE(bad.out.empty());
+        EXPECT_EQ(bad.err, "trox-tool " + command + ": unknown option '--bogus' (trox-tool " + command + " --help)\n");
+    }
+    ToolRun version = runTool("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "trox-tool " TROX_VERSION "\n");
+    ToolRun none = runTool("");
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.err, "trox-tool: missing COMMAND (trox-tool --help)\n");
 }
 
 } // namespace
