@@ -102,8 +102,6 @@ bool passphraseOf(const cli::ParsedLine& line, std::string& passphrase, bool& gi
     if (const cli::Given* g = line.last("passphrase")) {
         if (g->value.empty())
             throw UsageError(cli::spelling(*g->option) + " wants a passphrase; an empty one would leave the entries unencrypted");
-        std::fprintf(stderr, "%s: warning: other users of this machine can see a passphrase given with -p; "
-                             "prefer --passphrase-file\n", command);
         passphrase = g->value;
         given = true;
     } else if (const cli::Given* g = line.last("passphrase-file")) {
@@ -114,11 +112,39 @@ bool passphraseOf(const cli::ParsedLine& line, std::string& passphrase, bool& gi
     return true;
 }
 
+int addJob(const cli::ParsedLine& line, const std::string& archive, std::string& passphrase)
+{
+    line.operand(2, "FILE to add");
+    line.refuseTogether({"store", "solid"});
+    line.refuseTogether({"store", "multimedia"});
+    ArchiveOptions options;
+    options.solid = line.has("solid");
+    options.store = line.has("store");
+    if (const cli::Given* g = line.last("multimedia"))
+        options.multimedia = multimediaValue(*g);
+    // The options hold the only copy while the archive is written, then give it back to be wiped.
+    std::swap(options.passphrase, passphrase);
+    int status = createArchive(archive, std::vector<std::string>(line.operands.begin() + 2, line.operands.end()), options);
+    std::swap(options.passphrase, passphrase);
+    return status;
+}
+
+int extractJob(const cli::ParsedLine& line, const std::string& archive, const char* passphrase)
+{
+    ExtractOptions options;
+    if (const cli::Given* g = line.last("out"))
+        options.directory = g->value;
+    options.overwrite = line.has("force");
+    options.quiet = line.has("quiet");
+    return extractEntries(archive, std::vector<std::string>(line.operands.begin() + 2, line.operands.end()), options,
+                          passphrase);
+}
+
 int runJob(const cli::ParsedLine& line, const std::string& job)
 {
-    Passphrase secret;
-    std::string& passphrase = secret.text;
-    const std::vector<std::string>& args = line.operands;
+    if (line.has("passphrase"))
+        std::fprintf(stderr, "%s: warning: other users of this machine can see a passphrase given with -p; "
+                             "prefer --passphrase-file\n", command);
     if (job != "a")
         refuseOptionsOf(line, job, {"solid", "store", "multimedia"}, "a");
     if (job != "x")
@@ -128,39 +154,22 @@ int runJob(const cli::ParsedLine& line, const std::string& job)
         line.noOperandsAfter(2);
         return listEntries(archive);
     }
-    bool given = false;
-    if (!passphraseOf(line, passphrase, given))
+    Passphrase given;
+    bool wasGiven = false;
+    if (!passphraseOf(line, given.text, wasGiven))
         return 1;
-    if (job == "a") {
-        line.operand(2, "FILE to add");
-        line.refuseTogether({"store", "solid"});
-        line.refuseTogether({"store", "multimedia"});
-        ArchiveOptions options;
-        options.solid = line.has("solid");
-        options.store = line.has("store");
-        if (const cli::Given* g = line.last("multimedia"))
-            options.multimedia = multimediaValue(*g);
-        std::swap(options.passphrase, passphrase);
-        int status = createArchive(archive, std::vector<std::string>(args.begin() + 2, args.end()), options);
-        std::swap(options.passphrase, passphrase);
-        return status;
-    }
-    SecretText showPassphrase(given ? passphrase.c_str() : archivePassphrase().cStr());
+    if (job == "a")
+        return addJob(line, archive, given.text);
+    SecretText passphrase(wasGiven ? given.text.c_str() : archivePassphrase().cStr());
+    if (job == "x")
+        return extractJob(line, archive, passphrase.cStr());
     if (job == "t") {
         line.noOperandsAfter(2);
-        return testEntries(archive, showPassphrase.cStr());
+        return testEntries(archive, passphrase.cStr());
     }
-    if (job == "cat") {
-        const std::string& entry = line.operand(2, "ENTRY");
-        line.noOperandsAfter(3);
-        return catEntry(archive, entry, showPassphrase.cStr());
-    }
-    ExtractOptions options;
-    if (const cli::Given* g = line.last("out"))
-        options.directory = g->value;
-    options.overwrite = line.has("force");
-    options.quiet = line.has("quiet");
-    return extractEntries(archive, std::vector<std::string>(args.begin() + 2, args.end()), options, showPassphrase.cStr());
+    const std::string& entry = line.operand(2, "ENTRY");
+    line.noOperandsAfter(3);
+    return catEntry(archive, entry, passphrase.cStr());
 }
 
 int archiveJob(const cli::ParsedLine& line)
