@@ -155,6 +155,27 @@ TEST(ObjImport, NamesTheLineOfMalformedInput)
     }
 }
 
+TEST(MeshInfo, NotesAMeshTooHeavyForItsSlot)
+{
+    const struct {
+        size_t triangles;
+        const char* target;
+        const char* expected; // part of the note; empty: no note
+    } cases[] = {
+        {300, "data/nokat.ob3", ""},
+        {301, "data/NOKAT.OB3", "as the bar mesh (nokat.ob3, drawn about 240 times a frame) 301 triangles"},
+        {65535, "data/peto.ob3", ""},
+        {2000, "model.ob3", "about 300 at most there"}, // any other name may yet replace the bars
+    };
+    for (const auto& c : cases) {
+        std::string note = drawingCostNote(c.triangles, c.target);
+        if (*c.expected)
+            EXPECT_NE(note.find(c.expected), std::string::npos) << c.target << ": " << note;
+        else
+            EXPECT_EQ(note, "") << c.target;
+    }
+}
+
 class MeshCommandTest : public ::testing::Test {
 protected:
     void SetUp() override

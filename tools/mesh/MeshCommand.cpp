@@ -33,22 +33,6 @@ const cli::CommandSpec spec{
 
 constexpr const char* command = "trox-tool mesh";
 
-// Software GL draws about 144,000 display-list triangles in 33 ms, so a 60 Hz frame
-// holds about 72,000; the bar mesh is drawn about 240 times a frame.
-constexpr size_t smoothTrianglesPerFrame = 72000;
-constexpr size_t barDrawsPerFrame = 240;
-
-void noteDrawingCost(size_t triangles)
-{
-    const size_t barLimit = smoothTrianglesPerFrame / barDrawsPerFrame;
-    if (triangles > barLimit)
-        std::fprintf(stderr,
-                     "%s: note: as the bar mesh (nokat.ob3, drawn about %zu times a frame) %zu triangles are too "
-                     "many for a smooth show on software GL; keep it under about %zu there (the centrepiece, "
-                     "peto.ob3, is drawn once and takes the format's 65535)\n",
-                     command, barDrawsPerFrame, triangles, barLimit);
-}
-
 int importMesh(const cli::ParsedLine& line)
 {
     line.refuseTogether({"scale", "fit"});
@@ -73,7 +57,8 @@ int importMesh(const cli::ParsedLine& line)
         !encodeOb3(out, &bytes, &error) || !writeFile(target, bytes, &error))
         return cli::fail(command, error);
     std::fprintf(stderr, "wrote %s: %zu vertices, %zu triangles\n", target.c_str(), out.vertices.size(), out.faces.size());
-    noteDrawingCost(out.faces.size());
+    if (std::string note = drawingCostNote(out.faces.size(), target); !note.empty())
+        std::fprintf(stderr, "%s: %s\n", command, note.c_str());
     return 0;
 }
 
