@@ -74,19 +74,23 @@ int msValue(const cli::Given& g)
 
 CaptureMode chosenMode(const cli::ParsedLine& line)
 {
-    const char* modes[] = {"video", "sheet", "benchmark"};
-    const char* chosen = line.has("at") ? "at" : line.has("beat") ? "beat" : nullptr;
-    for (const char* m : modes)
-        if (line.has(m)) {
-            if (chosen)
-                throw UsageError(std::string("--") + chosen + " and --" + m + " are two modes; give one");
-            chosen = m;
-        }
-    if (!chosen)
-        return line.has("from") || line.has("to") ? CaptureMode::sequence : CaptureMode::none;
-    std::string m = chosen;
-    return m == "video" ? CaptureMode::video : m == "sheet" ? CaptureMode::sheet
-         : m == "benchmark" ? CaptureMode::benchmark : CaptureMode::stills;
+    using M = CaptureMode;
+    const std::pair<const char*, CaptureMode> modes[] = {
+        {"at", M::stills}, {"beat", M::stills}, {"video", M::video}, {"sheet", M::sheet}, {"benchmark", M::benchmark}};
+    const char* named = nullptr;
+    CaptureMode chosen = M::none;
+    for (auto [option, mode] : modes) {
+        if (!line.has(option))
+            continue;
+        if (named && mode != chosen)
+            throw UsageError(std::string("--") + named + " and --" + option + " are two modes; give one");
+        if (!named)
+            named = option;
+        chosen = mode;
+    }
+    if (chosen == M::none && (line.has("from") || line.has("to")))
+        return M::sequence;
+    return chosen;
 }
 
 // Options that belong to one mode are refused with the others rather than ignored.
