@@ -126,6 +126,18 @@ void readTimes(const cli::ParsedLine& line, CaptureRequest& r)
         throw UsageError("--to must come after --from");
 }
 
+// Where the mode writes: --out for stills and sequences, the mode's own value otherwise.
+void readOutput(const cli::ParsedLine& line, CaptureRequest& r)
+{
+    const cli::Given* out = line.last(r.mode == CaptureMode::video ? "video" : r.mode == CaptureMode::sheet ? "sheet" : "out");
+    if (!out && (r.mode == CaptureMode::stills || r.mode == CaptureMode::sequence))
+        throw UsageError(r.mode == CaptureMode::stills ? "--at and --beat need --out PATH" : "a sequence needs --out DIR");
+    if (out && out->value.empty())
+        throw UsageError(cli::spelling(*out->option) + " needs a path");
+    if (out)
+        r.out = out->value == "-" && r.mode == CaptureMode::video ? "-" : absolutePath(out->value);
+}
+
 int capture(const cli::ParsedLine& line)
 {
     line.noOperandsAfter(0);
@@ -145,13 +157,7 @@ int capture(const cli::ParsedLine& line)
         r.everyBeats = cli::decimalValue(*g, 0.25, 1e6, "a number of beats, at least 0.25");
     r.renderer.onDisplay = line.has("display");
     r.overwrite = line.has("force");
-    const cli::Given* out = line.last(r.mode == CaptureMode::video ? "video" : r.mode == CaptureMode::sheet ? "sheet" : "out");
-    if (!out && (r.mode == CaptureMode::stills || r.mode == CaptureMode::sequence))
-        throw UsageError(r.mode == CaptureMode::stills ? "--at and --beat need --out PATH" : "a sequence needs --out DIR");
-    if (out && out->value.empty())
-        throw UsageError(cli::spelling(*out->option) + " needs a path");
-    if (out)
-        r.out = out->value == "-" && r.mode == CaptureMode::video ? "-" : absolutePath(out->value);
+    readOutput(line, r);
     r.dataDirAbsolute = absolutePath(r.renderer.dataDir);
     return runCapture(r);
 }
