@@ -187,6 +187,7 @@ bool makeTemporary(const std::string& archive, Temporary& t)
 {
     fs::path a(archive);
     std::string pattern = (a.parent_path() / ("." + a.filename().string() + ".XXXXXX")).string();
+    cli::SignalsHeld held;
     int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
         fail("cannot make a temporary file beside " + archive + ": " + std::strerror(errno));

@@ -123,12 +123,12 @@ bool writeExtractedFile(const std::string& directory, const std::string& relativ
     const std::string temporary = ".trox-extract-" + std::to_string(::getpid());
     const std::string temporaryPath = target.substr(0, target.size() - parts.back().size()) + temporary;
     ::unlinkat(dir.fd, temporary.c_str(), 0); // left by a process of the same number that was killed
+    cli::PendingFile pending(temporaryPath);
     Fd out(::openat(dir.fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (out.fd < 0) {
         *why = "cannot write " + target + ": " + std::strerror(errno);
         return false;
     }
-    cli::PendingFile pending(temporaryPath);
     bool ok = writeAll(out.fd, bytes);
     int error = ok ? 0 : errno;
     if (::close(out.fd) != 0 && ok) {

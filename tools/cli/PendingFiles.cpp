@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <limits.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace cli {
@@ -87,6 +88,20 @@ void PendingFile::release()
     if (--registered == 0)
         restoreHandlers();
     slot = -1;
+}
+
+SignalsHeld::SignalsHeld()
+{
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : handled)
+        sigaddset(&held, signal);
+    pthread_sigmask(SIG_BLOCK, &held, &previous);
+}
+
+SignalsHeld::~SignalsHeld()
+{
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 } // namespace cli

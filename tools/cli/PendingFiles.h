@@ -2,6 +2,7 @@
 // registered, SIGINT, SIGTERM and SIGHUP remove it before the process ends.
 #pragma once
 
+#include <csignal>
 #include <string>
 
 namespace cli {
@@ -19,6 +20,19 @@ public:
 private:
     void release();
     int slot; // -1: not registered (no free slot, or released)
+};
+
+// Holds back SIGINT, SIGTERM and SIGHUP while a file is made and registered, so none
+// can end the process in between; one that came meanwhile arrives at the end.
+class SignalsHeld {
+public:
+    SignalsHeld();
+    ~SignalsHeld();
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t previous;
 };
 
 } // namespace cli
