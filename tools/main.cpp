@@ -20,25 +20,33 @@ const Command commands[] = {
     {"capture", captureCommand, "render the show headless: frames, video, contact sheet, benchmark"},
 };
 
-void usage(std::FILE* out)
+void usage()
 {
-    std::fprintf(out, "usage: trox-tool COMMAND [ARGS...]   (trox-tool COMMAND --help for more)\n\ncommands:\n");
+    std::printf("usage: trox-tool COMMAND [ARGS...]\n   or: trox-tool --version\n\ncommands:\n");
     for (const Command& c : commands)
-        std::fprintf(out, "  %-10s %s\n", c.name, c.summary);
+        std::printf("  %-10s %s\n", c.name, c.summary);
+    std::printf("\ntrox-tool COMMAND --help describes each one.\n");
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
-        usage(argc < 2 ? stderr : stdout);
-        return argc < 2 ? 2 : 0;
+    if (argc < 2) {
+        std::fprintf(stderr, "trox-tool: missing COMMAND (trox-tool --help)\n");
+        return 2;
+    }
+    if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+        usage();
+        return 0;
+    }
+    if (!std::strcmp(argv[1], "--version")) {
+        std::printf("trox-tool %s\n", TROX_VERSION);
+        return 0;
     }
     for (const Command& c : commands)
         if (!std::strcmp(argv[1], c.name))
             return c.run(argc - 2, argv + 2);
-    std::fprintf(stderr, "trox-tool: unknown command '%s'\n", argv[1]);
-    usage(stderr);
+    std::fprintf(stderr, "trox-tool: unknown command '%s' (trox-tool --help)\n", argv[1]);
     return 2;
 }

@@ -7,8 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -49,6 +55,15 @@ Bytes pattern(size_t n, uint32_t seed)
     return b;
 }
 
+// Lines of standard error other than the warning that -p gives.
+size_t errorLines(const std::string& err)
+{
+    size_t lines = 0;
+    for (size_t start = 0, end; (end = err.find('\n', start)) != std::string::npos; start = end + 1)
+        lines += err.compare(start, 28, "trox-tool archive: warning: ") != 0;
+    return lines;
+}
+
 bool haveUnar()
 {
     return std::system("command -v unar >/dev/null 2>&1") == 0;
@@ -75,7 +90,8 @@ TEST(ArchiveTool, CreatesListsTestsAndExtracts)
     };
     for (const Variant& v : variants) {
         SCOPED_TRACE(v.options);
-        fs::remove_all(dir.path / "out");
+        for (const char* old : {"out", "one", "t.job"})
+            fs::remove_all(dir.path / old);
         ToolRun a = tool(dir, std::string("a ../t.job data readme.txt ") + v.options, src);
         ASSERT_EQ(a.status, 0) << a.err;
 
@@ -135,6 +151,12 @@ TEST(ArchiveTool, WrongPassphraseAndBadInputFailWithOneLine)
         {"a new.job ../x", 1},
         {"a new.job a.txt --multimedia 9", 2},
         {"a new.job a.txt --bogus", 2},
+        {"a new.job a.txt --store --solid", 2},
+        {"a new.job a.txt -p a --passphrase-file a.txt", 2},
+        {"a new.job a.txt -o out", 2},
+        {"a new.job", 2},
+        {"x", 2},
+        {"l s.job extra", 2},
         {"cat s.job", 2},
         {"frobnicate s.job", 2},
     };
@@ -143,7 +165,7 @@ TEST(ArchiveTool, WrongPassphraseAndBadInputFailWithOneLine)
         EXPECT_EQ(r.status, b.status) << b.arguments;
         EXPECT_TRUE(r.out.empty()) << b.arguments;
         EXPECT_FALSE(r.err.empty()) << b.arguments;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << b.arguments << ": " << r.err;
+        EXPECT_EQ(errorLines(r.err), 1u) << b.arguments << ": " << r.err;
     }
     EXPECT_FALSE(fs::exists(dir.path / "out" / "a.txt"));
     EXPECT_FALSE(fs::exists(dir.path / "new.job"));
@@ -240,9 +262,253 @@ TEST(ArchiveTool, CatGivesEveryDecodableFixtureEntry)
         } else {
             EXPECT_NE(r.status, 0) << args;
             EXPECT_TRUE(r.out.empty()) << args;
-            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args;
+            EXPECT_EQ(errorLines(r.err), 1u) << args << ": " << r.err;
         }
     }
+}
+
+// The names in the folder, so a test can see that nothing was left behind.
+std::set<std::string> namesIn(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+TEST(ArchiveTool, AddingKeepsTheEntriesAndReplacesThoseOfTheSameName)
+{
+    struct Variant {
+        const char* first;   // options of the first a
+        const char* second;  // options of the second a
+        const char* reading; // passphrase for t and x
+        const char* listed;  // "solid" or "non-solid" after the second a
+    };
+    const Variant variants[] = {
+        {"", "", "", "non-solid"},                  // blocks copied as they are
+        {"--solid", "", "", "solid"},               // packed again, still solid
+        {"", "--solid", "", "solid"},               // packed again as asked
+        {"-p s", "-p s", "-p s", "non-solid"},      // the old entries stay encrypted
+        {"--solid -p s", "-p s", "-p s", "solid"},  // unpacked with the passphrase
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(std::string(v.first) + " then " + v.second);
+        TempDir dir("trox-archive-tool");
+        writeFileBytes(dir.path / "a.txt", pattern(3000, 1));
+        writeFileBytes(dir.path / "sub" / "b.txt", pattern(4000, 2));
+        ASSERT_EQ(tool(dir, std::string("a t.job a.txt sub ") + v.first).status, 0);
+        Bytes newA = pattern(2500, 3);
+        writeFileBytes(dir.path / "A.TXT", newA); // the show's reader takes it for a.txt
+        writeFileBytes(dir.path / "c.txt", pattern(100, 4));
+        ToolRun add = tool(dir, std::string("a t.job c.txt A.TXT ") + v.second);
+        ASSERT_EQ(add.status, 0) << add.err;
+        EXPECT_NE(std::string(add.out.begin(), add.out.end()).find("replaced a.txt"), std::string::npos);
+
+        ToolRun l = tool(dir, "l t.job");
+        std::string listing(l.out.begin(), l.out.end());
+        EXPECT_EQ(listing.rfind(std::string(v.listed) + " archive, 3 entries", 0), 0u) << listing;
+        EXPECT_EQ(tool(dir, std::string("t t.job ") + v.reading).status, 0);
+        ToolRun x = tool(dir, std::string("x t.job -o out ") + v.reading);
+        ASSERT_EQ(x.status, 0) << x.err;
+        EXPECT_EQ(readFileBytes(dir.path / "out" / "A.TXT"), newA);
+        EXPECT_EQ(readFileBytes(dir.path / "out" / "sub" / "b.txt"), pattern(4000, 2));
+        EXPECT_EQ(readFileBytes(dir.path / "out" / "c.txt"), pattern(100, 4));
+        EXPECT_FALSE(fs::exists(dir.path / "out" / "a.txt"));
+        if (haveUnar() && !*v.reading) {
+            std::string command = "unar -q -no-directory -o '" + (dir.path / "unar").string() + "' '" +
+                                  (dir.path / "t.job").string() + "' >/dev/null 2>&1";
+            ASSERT_EQ(std::system(command.c_str()), 0);
+            EXPECT_EQ(readFileBytes(dir.path / "unar" / "sub" / "b.txt"), pattern(4000, 2));
+        }
+        std::set<std::string> left = namesIn(dir.path);
+        left.erase("unar");
+        EXPECT_EQ(left, (std::set<std::string>{"a.txt", "A.TXT", "c.txt", "out", "sub", "t.job", "stdout", "stderr"}))
+            << "no temporary file is left";
+    }
+}
+
+TEST(ArchiveTool, AnInterruptedAddLeavesTheOldArchiveAsItWas)
+{
+    TempDir dir("trox-archive-tool");
+    writeFileBytes(dir.path / "small.txt", pattern(1000, 1));
+    ASSERT_EQ(tool(dir, "a t.job small.txt").status, 0);
+    const Bytes before = readFileBytes(dir.path / "t.job");
+    Bytes big(48 << 20);
+    uint32_t s = 7;
+    for (uint8_t& b : big)
+        s = s * 1664525u + 1013904223u, b = uint8_t(s >> 24);
+    writeFileBytes(dir.path / "big.bin", big);
+    const std::set<std::string> files = namesIn(dir.path);
+
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (::chdir(dir.path.c_str()) == 0)
+            ::execl(TROX_BINARY_DIR "/tools/trox-tool", "trox-tool", "archive", "a", "t.job", "big.bin", (char*)nullptr);
+        ::_exit(127);
+    }
+    // The interrupt comes once the new archive is being written beside the old one.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (namesIn(dir.path).size() == files.size() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ::kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the add finished before the interrupt; make the input bigger";
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_TRUE(readFileBytes(dir.path / "t.job") == before);
+    EXPECT_EQ(namesIn(dir.path), files);
+}
+
+TEST(ArchiveTool, ExtractionKeepsExistingFilesUnlessForced)
+{
+    TempDir dir("trox-archive-tool");
+    writeFileBytes(dir.path / "a.txt", pattern(500, 1));
+    writeFileBytes(dir.path / "b.txt", pattern(600, 2));
+    ASSERT_EQ(tool(dir, "a t.job a.txt b.txt").status, 0);
+    const Bytes mine = {'m', 'i', 'n', 'e'};
+    writeFileBytes(dir.path / "out" / "a.txt", mine);
+
+    ToolRun x = tool(dir, "x t.job -o out");
+    EXPECT_EQ(x.status, 1);
+    EXPECT_NE(x.err.find("out/a.txt exists"), std::string::npos) << x.err;
+    EXPECT_EQ(readFileBytes(dir.path / "out" / "a.txt"), mine);
+    EXPECT_EQ(readFileBytes(dir.path / "out" / "b.txt"), pattern(600, 2)) << "the others are extracted";
+    EXPECT_EQ(std::string(x.out.begin(), x.out.end()), "out/b.txt\n");
+
+    ToolRun forced = tool(dir, "x t.job -o out -fq");
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_TRUE(forced.out.empty());
+    EXPECT_EQ(readFileBytes(dir.path / "out" / "a.txt"), pattern(500, 1));
+    EXPECT_EQ(namesIn(dir.path / "out"), (std::set<std::string>{"a.txt", "b.txt"}));
+}
+
+TEST(ArchiveTool, NamesThatEscapeOrCarryControlsAreRefused)
+{
+    TempDir dir("trox-archive-tool");
+    fs::create_directories(dir.path / "outside");
+    fs::create_directories(dir.path / "out");
+    fs::create_directory_symlink(dir.path / "outside", dir.path / "out" / "link");
+    struct Case {
+        const char* stored;
+        const char* listed; // as l prints it
+    };
+    const Case cases[] = {
+        {"link\\planted.txt", "link\\planted.txt"},          // through a symbolic link already there
+        {"\x1b]2;owned\x07\x1b[2Jred.txt", "\\x1b]2;owned\\x07\\x1b[2Jred.txt"},
+        {"tab\there.txt", "tab\\x09here.txt"},
+        {"new\nline.txt", "new\\x0aline.txt"},
+    };
+    std::vector<ArchiveInput> entries{{"fine.txt", {'o', 'k'}}};
+    for (const Case& c : cases)
+        entries.push_back({c.stored, {'x'}});
+    std::string error;
+    ASSERT_TRUE(writeArchive((dir.path / "h.job").string(), entries, {}, &error)) << error;
+
+    ToolRun l = tool(dir, "l h.job");
+    std::string listing(l.out.begin(), l.out.end());
+    for (const Case& c : cases)
+        EXPECT_NE(listing.find(c.listed), std::string::npos) << c.listed << " not in\n" << listing;
+    EXPECT_EQ(listing.find('\x1b'), std::string::npos);
+    ToolRun t = tool(dir, "t h.job");
+    EXPECT_EQ(std::string(t.out.begin(), t.out.end()).find('\x1b'), std::string::npos);
+
+    ToolRun x = tool(dir, "x h.job -o out");
+    EXPECT_EQ(x.status, 1);
+    EXPECT_EQ(x.err.find('\x1b'), std::string::npos);
+    EXPECT_NE(x.err.find("symbolic link"), std::string::npos) << x.err;
+    EXPECT_EQ(namesIn(dir.path / "out"), (std::set<std::string>{"fine.txt", "link"}));
+    EXPECT_TRUE(namesIn(dir.path / "outside").empty());
+}
+
+TEST(ArchiveTool, TestFindsADamagedHeaderAndAnArchiveWithoutEntries)
+{
+    TempDir dir("trox-archive-tool");
+    std::vector<ArchiveInput> entries{{"first.txt", pattern(300, 1)}, {"second.txt", pattern(300, 2)}};
+    ArchiveOptions stored;
+    stored.store = true;
+    std::string error;
+    ASSERT_TRUE(writeArchive((dir.path / "d.job").string(), entries, stored, &error)) << error;
+    const Bytes good = readFileBytes(dir.path / "d.job");
+    const size_t secondBlock = 7 + 13 + 32 + 9 + 300;
+    struct Damage {
+        const char* what;
+        size_t offset;
+        Bytes bytes;
+        const char* named; // in the report
+    };
+    const Damage damages[] = {
+        // The data still matches its CRC: only the header's shows the change.
+        {"a letter of the second name", secondBlock + 32 + 1, {'X'}, "the file header of 'sXcond.txt' at byte 361"},
+        {"the main header's size", 7 + 5, {0xFF, 0xFF}, "the main header"},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        Bytes damaged = good;
+        std::copy(d.bytes.begin(), d.bytes.end(), damaged.begin() + std::ptrdiff_t(d.offset));
+        writeFileBytes(dir.path / "damaged.job", damaged);
+        ToolRun t = tool(dir, "t damaged.job");
+        EXPECT_EQ(t.status, 1);
+        EXPECT_NE(t.err.find(std::string("damaged header: ") + d.named), std::string::npos) << t.err;
+    }
+    writeFileBytes(dir.path / "empty.job", Bytes(good.begin(), good.begin() + 7 + 13));
+    ToolRun t = tool(dir, "t empty.job");
+    EXPECT_EQ(t.status, 1);
+    EXPECT_NE(t.err.find("no readable entry"), std::string::npos) << t.err;
+}
+
+TEST(ArchiveTool, DirectoryEntriesBecomeDirectories)
+{
+    TempDir dir("trox-archive-tool");
+    std::vector<ArchiveInput> entries{{"docs", {}, 0x00210000, 0x10},
+                                      {"docs\\empty", {}, 0x00210000, 0x10},
+                                      {"docs\\read.me", pattern(50, 1)}};
+    std::string error;
+    ASSERT_TRUE(writeArchive((dir.path / "d.job").string(), entries, {}, &error)) << error;
+    ToolRun x = tool(dir, "x d.job -o out");
+    ASSERT_EQ(x.status, 0) << x.err;
+    EXPECT_TRUE(fs::is_directory(dir.path / "out" / "docs" / "empty"));
+    EXPECT_EQ(readFileBytes(dir.path / "out" / "docs" / "read.me"), pattern(50, 1));
+    EXPECT_EQ(tool(dir, "x d.job -o out").status, 1) << "the file exists now; the directories are no conflict";
+}
+
+TEST(ArchiveTool, PassphrasesAreNeverShownAndNeverEmpty)
+{
+    TempDir dir("trox-archive-tool");
+    writeFileBytes(dir.path / "a.txt", pattern(800, 1));
+    writeFileBytes(dir.path / "empty.pass", {});
+    writeFileBytes(dir.path / "blank.pass", {'\n', 's'});
+    for (const char* empty : {"--passphrase-file empty.pass", "--passphrase-file blank.pass", "-p ''", "--passphrase="}) {
+        ToolRun a = tool(dir, std::string("a e.job a.txt ") + empty);
+        EXPECT_NE(a.status, 0) << empty;
+        EXPECT_FALSE(fs::exists(dir.path / "e.job")) << empty;
+    }
+    ASSERT_EQ(tool(dir, "a s.job a.txt -p SECRET").status, 0);
+    // Typos that glue the secret to something the parser does not know, and wrong uses.
+    for (const char* typo : {"t s.job -PSECRET", "t s.job --passphraseSECRET", "t s.job --pass=SECRET",
+                             "x s.job -o out -qPSECRET", "t s.job -pSECRETX", "cat s.job a.txt --passphrase=SECRETX"}) {
+        ToolRun r = tool(dir, typo);
+        EXPECT_NE(r.status, 0) << typo;
+        EXPECT_EQ(r.err.find("SECRET"), std::string::npos) << typo << ": " << r.err;
+    }
+    ToolRun right = tool(dir, "t s.job -pSECRET");
+    EXPECT_EQ(right.status, 0);
+    EXPECT_NE(right.err.find("warning: other users of this machine can see a passphrase given with -p"), std::string::npos);
+}
+
+TEST(ArchiveTool, AFailedWriteLeavesNothingAndFails)
+{
+    TempDir dir("trox-archive-tool");
+    writeFileBytes(dir.path / "small.txt", pattern(100, 1));
+    writeFileBytes(dir.path / "large.bin", pattern(200000, 2));
+    ASSERT_EQ(tool(dir, "a t.job small.txt large.bin --store").status, 0);
+    fs::create_directories(dir.path / "out");
+    // A file size limit of 64 KiB stands in for a full disk: the large entry's write fails.
+    std::string command = "cd '" + dir.path.string() + "' && ulimit -f 128 && trap '' XFSZ && '" TROX_BINARY_DIR
+                          "/tools/trox-tool' archive x t.job -o out >/dev/null 2>err.txt";
+    int raw = std::system(("sh -c \"" + command + "\"").c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+    EXPECT_NE(readText(dir.path / "err.txt").find("cannot write out/large.bin"), std::string::npos);
+    EXPECT_EQ(namesIn(dir.path / "out"), (std::set<std::string>{"small.txt"}));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -168,10 +169,64 @@ TEST_F(CaptureTool, TheSheetHasOneLabelledThumbnailPerStep)
     }
 }
 
+TEST_F(CaptureTool, AVideoOnStandardOutputIsAStream)
+{
+    // ffprobe reads the pipe as it comes, so a format that needs seeking would fail here.
+    std::string command = "'" + tool + "' capture --data '" + dataDir +
+                          "' --video - --from 1000 --to 1500 --fps 30 2>/dev/null | ffprobe -v error -show_entries "
+                          "stream=codec_type,codec_name -of csv=p=0 -";
+    std::string probe;
+    ASSERT_EQ(run({"sh", "-c", command}, &probe), 0);
+    EXPECT_NE(probe.find("h264,video"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("aac,audio"), std::string::npos) << probe;
+}
+
+TEST_F(CaptureTool, AnExistingOutputIsKeptUnlessForced)
+{
+    const std::string kept = "not a picture";
+    fs::path file = out / "there";
+    const std::vector<std::vector<std::string>> modes = {
+        {"--at", "1000", "--out", file.string()},
+        {"--from", "1000", "--to", "1100", "--out", out.string()},
+        {"--sheet", file.string(), "--every", "300"},
+        {"--video", file.string(), "--from", "0", "--to", "100"},
+    };
+    for (const std::vector<std::string>& mode : modes) {
+        SCOPED_TRACE(mode[0]);
+        fs::path existing = mode[0] == "--from" ? out / "000003.png" : file;
+        std::ofstream(existing) << kept;
+        EXPECT_EQ(run(capture(mode)), 1);
+        std::ifstream in(existing);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kept);
+        fs::remove(existing);
+    }
+    std::ofstream(file) << kept;
+    ASSERT_EQ(run(capture({"--at", "1000", "--out", file.string(), "-y"})), 0);
+    int w = 0, h = 0;
+    image(file, &w, &h);
+    EXPECT_EQ(w, 640);
+}
+
 TEST_F(CaptureTool, BadRequestsFailClearly)
 {
-    EXPECT_NE(run({tool, "capture", "--data", (out / "nothing").string(), "--at", "1000", "--out", (out / "x.png").string()}), 0);
-    EXPECT_NE(run(capture({"--fps", "0", "--benchmark"})), 0);
-    EXPECT_NE(run(capture({"--from", "500", "--to", "400", "--out", out.string()})), 0);
+    EXPECT_EQ(run({tool, "capture", "--data", (out / "nothing").string(), "--at", "1000", "--out", (out / "x.png").string()}), 1);
+    const std::string png = (out / "x.png").string();
+    const std::vector<std::vector<std::string>> usage = {
+        {"--fps", "0", "--benchmark"},
+        {"--from", "500", "--to", "400", "--out", out.string()},
+        {"--at", "1000", "--sheet", png},
+        {"--video", png, "--benchmark"},
+        {"--at", "1000", "--from", "0", "--out", png},
+        {"--sheet", png, "--out", png},
+        {"--at", "10ms", "--out", png},
+        {"--size", "640x480x3", "--at", "1000", "--out", png},
+        {"--size", "64x48", "--at", "1000", "--out", png},
+        {"--size", "-640x480", "--at", "1000", "--out", png},
+        {"--at", "1000"},
+        {"--from", "1000", "--out", out.string()},
+        {},
+    };
+    for (const std::vector<std::string>& args : usage)
+        EXPECT_EQ(run(capture(args)), 2) << ::testing::PrintToString(args);
     EXPECT_FALSE(fs::exists(out / "x.png"));
 }

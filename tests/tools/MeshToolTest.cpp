@@ -8,7 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <iterator>
 #include <set>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -151,6 +155,27 @@ TEST(ObjImport, NamesTheLineOfMalformedInput)
     }
 }
 
+TEST(MeshInfo, NotesAMeshTooHeavyForItsSlot)
+{
+    const struct {
+        size_t triangles;
+        const char* target;
+        const char* expected; // part of the note; empty: no note
+    } cases[] = {
+        {300, "data/nokat.ob3", ""},
+        {301, "data/NOKAT.OB3", "as the bar mesh (nokat.ob3, drawn about 240 times a frame) 301 triangles"},
+        {65535, "data/peto.ob3", ""},
+        {2000, "model.ob3", "about 300 at most there"}, // any other name may yet replace the bars
+    };
+    for (const auto& c : cases) {
+        std::string note = drawingCostNote(c.triangles, c.target);
+        if (*c.expected)
+            EXPECT_NE(note.find(c.expected), std::string::npos) << c.target << ": " << note;
+        else
+            EXPECT_EQ(note, "") << c.target;
+    }
+}
+
 class MeshCommandTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -201,22 +226,99 @@ TEST_F(MeshCommandTest, ImportsACubeIntoAClosedMeshFittedToTheRange)
               "texture s 0..1 t 0..1\n",
               describeMesh(mesh));
 
-    ASSERT_EQ(0, run({"import", "--scale", "100", obj, out}));
+    ASSERT_EQ(0, run({"import", "--scale", "100", "-y", obj, out}));
     ASSERT_TRUE(readOb3File(out, &mesh, &error)) << error;
     EXPECT_EQ(-100, mesh.vertices[0].x);
 }
 
 TEST_F(MeshCommandTest, FailsCleanlyOnBadArgumentsAndFiles)
 {
-    const std::string obj = (dir / "bad.obj").string(), out = (dir / "out.ob3").string();
-    std::ofstream(obj) << "v 0 0 0\nf 1 1 9\n";
-    EXPECT_EQ(1, run({"import", obj, out}));
-    EXPECT_FALSE(std::filesystem::exists(out)) << "nothing is written for a broken input";
+    const std::string obj = (dir / "good.obj").string(), out = (dir / "out.ob3").string();
+    std::ofstream(obj) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    const struct {
+        const char* what;
+        std::string text;
+    } badFiles[] = {
+        {"garbage", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\nplain words here\n", 28)},
+        {"no faces", "v 0 0 0\nv 1 0 0\nv 0 1 0\n"},
+        {"a bad index", "v 0 0 0\nf 1 1 9\n"},
+        {"one endless line", std::string(200000, 'v')},
+        {"too many vertices", [] {
+             std::string t;
+             for (int i = 0; i <= 65535; ++i)
+                 t += "v 1 2 3\n";
+             return t + "f 1 2 3\n";
+         }()},
+    };
+    for (const auto& bad : badFiles) {
+        const std::string path = (dir / "bad.obj").string();
+        std::ofstream(path, std::ios::binary) << bad.text;
+        EXPECT_EQ(1, run({"import", path, out})) << bad.what;
+        EXPECT_FALSE(std::filesystem::exists(out)) << bad.what << ": nothing is written for a broken input";
+    }
     EXPECT_EQ(1, run({"import", (dir / "missing.obj").string(), out}));
-    EXPECT_EQ(1, run({"import", "--scale", "-2", obj, out}));
-    EXPECT_EQ(2, run({"import", obj}));
+    for (std::vector<std::string> usage : std::vector<std::vector<std::string>>{
+             {"import", "--scale", "-2", obj, out},
+             {"import", "--scale", "2", "--fit", "34", obj, out},
+             {"import", "--fit", "34x", obj, out},
+             {"import", obj},
+             {"import", obj, out, "extra"},
+             {"info", "--fit", "3", out},
+             {},
+             {"frobnicate"}})
+        EXPECT_EQ(2, run(usage)) << ::testing::PrintToString(usage);
+    EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_EQ(1, run({"info", (dir / "missing.ob3").string()}));
-    EXPECT_EQ(2, run({"frobnicate"}));
+
+    std::ofstream(out) << "kept";
+    EXPECT_EQ(1, run({"import", obj, out})) << "an existing file is not replaced without -y";
+    std::ifstream kept(out);
+    EXPECT_EQ("kept", std::string(std::istreambuf_iterator<char>(kept), {}));
+    EXPECT_EQ(0, run({"import", "--force", obj, out}));
+    EXPECT_EQ(42u, std::filesystem::file_size(out)) << "three vertices and one face";
+}
+
+// Ten million faces arrive through a pipe as the import reads them; it must stop at
+// the format's limit instead of holding them all (that took 1.4 GB).
+TEST_F(MeshCommandTest, AHugeInputStopsAtTheLimitInBoundedMemory)
+{
+    const std::string out = (dir / "huge.ob3").string();
+    int input[2], report[2];
+    ASSERT_EQ(0, ::pipe(input));
+    ASSERT_EQ(0, ::pipe(report));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(input[1]);
+        ::close(report[0]);
+        int status = run({"import", "/dev/fd/" + std::to_string(input[0]), out});
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        long peakKiB = usage.ru_maxrss;
+        (void)!::write(report[1], &peakKiB, sizeof peakKiB);
+        ::_exit(status);
+    }
+    ::close(input[0]);
+    ::close(report[1]);
+    std::signal(SIGPIPE, SIG_IGN);
+    std::string chunk = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    const std::string face = "f 1 2 3\n";
+    for (long faces = 0, sent = 0; faces < 10'000'000; sent = 0) {
+        for (; sent < 8192 && faces < 10'000'000; ++sent, ++faces)
+            chunk += face;
+        if (::write(input[1], chunk.data(), chunk.size()) != ssize_t(chunk.size()))
+            break; // the import stopped reading
+        chunk.clear();
+    }
+    ::close(input[1]);
+    long peakKiB = 0;
+    ASSERT_EQ(ssize_t(sizeof peakKiB), ::read(report[0], &peakKiB, sizeof peakKiB));
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(1, WEXITSTATUS(status));
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_LT(peakKiB, 200 * 1024) << "peak resident memory of the import, KiB";
 }
 
 } // namespace

@@ -7,9 +7,17 @@
 #include <string>
 #include <vector>
 
+struct ExtractOptions {
+    std::string directory = ".";
+    bool overwrite = false; // replace files that exist
+    bool quiet = false;     // do not name each file written
+};
+
+// Makes the archive, or adds the files to an existing one, replacing entries of the
+// same name; the old archive stays as it was until the new one is complete.
 int createArchive(const std::string& archive, const std::vector<std::string>& files, const ArchiveOptions& options);
 int listEntries(const std::string& archive);
 int testEntries(const std::string& archive, const char* passphrase);
-int extractEntries(const std::string& archive, const std::vector<std::string>& wanted, const std::string& directory,
+int extractEntries(const std::string& archive, const std::vector<std::string>& wanted, const ExtractOptions& options,
                    const char* passphrase);
 int catEntry(const std::string& archive, const std::string& entry, const char* passphrase);

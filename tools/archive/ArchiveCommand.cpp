@@ -1,49 +1,51 @@
 // trox-tool archive: the command line of the archive jobs.
 #include "tools/Commands.h"
 #include "tools/archive/ArchiveActions.h"
+#include "tools/cli/ArgParser.h"
+#include "tools/cli/Failure.h"
 
 #include "data/Settings.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
-const char* usageText =
-    "usage: trox-tool archive COMMAND ARCHIVE [ARGS...] [OPTIONS]\n"
-    "\n"
-    "commands:\n"
-    "  a ARCHIVE FILE...          create ARCHIVE from the files (directories: their files);\n"
-    "                             entries are named by the paths as given, which must be relative\n"
-    "  l ARCHIVE                  list names, sizes, packed sizes, method and flags\n"
-    "  t ARCHIVE                  test every entry against its CRC\n"
-    "  x ARCHIVE [ENTRY...]       extract all entries, or the ones named, into the directory\n"
-    "  cat ARCHIVE ENTRY          write one entry to standard output\n"
-    "\n"
-    "options:\n"
-    "  --solid                    (a) one compressed stream across all entries\n"
-    "  --store                    (a) no compression\n"
-    "  --multimedia N|auto|off    (a) multimedia coding with N = 1..4 channels; auto (the default)\n"
-    "                             uses it where it makes the data smaller\n"
-    "  -o DIR                     (x) extract into DIR (default: the current directory)\n"
-    "  --passphrase-file FILE     the passphrase: the first line of FILE (the safe form)\n"
-    "  -p PASSPHRASE              the passphrase on the command line (other users of this\n"
-    "                             machine can see it: prefer --passphrase-file)\n"
-    "\n"
-    "a encrypts only when a passphrase is given. The other commands use the given passphrase,\n"
-    "else the show's own (the environment variable TROX_ARCHIVE_PASSPHRASE, else the default).\n";
+using cli::UsageError;
 
-struct CommandLine {
-    std::string command;
-    std::vector<std::string> arguments;
-    ArchiveOptions options;
-    std::string directory = ".";
-    bool passphraseGiven = false;
-};
+const cli::CommandSpec spec{
+    "trox-tool archive",
+    {"a [OPTIONS] ARCHIVE FILE...", "l ARCHIVE", "t [OPTIONS] ARCHIVE", "x [OPTIONS] ARCHIVE [ENTRY...]",
+     "cat [OPTIONS] ARCHIVE ENTRY"},
+    "a    adds the files (directories: their files) to ARCHIVE, making it if needed;\n"
+    "     an entry of the same name is replaced. Entries are named by the paths as\n"
+    "     given, which must be relative. The archive is written beside the old one\n"
+    "     and takes its place only when complete.\n"
+    "l    lists names, sizes, packed sizes, method and flags\n"
+    "t    tests every header and every entry against its CRC\n"
+    "x    extracts all entries, or the ones named; existing files are kept\n"
+    "cat  writes one entry to standard output\n",
+    {
+        {"solid", 0, nullptr, "(a) one compressed stream across all entries; re-packs\n"
+                              "the whole archive"},
+        {"store", 0, nullptr, "(a) no compression"},
+        {"multimedia", 0, "N|auto|off", "(a) multimedia coding with N = 1..4 channels; auto\n"
+                                        "(the default) uses it where it makes the data smaller"},
+        {"out", 'o', "DIR", "(x) extract into DIR (default: the current directory)"},
+        {"force", 'f', nullptr, "(x) overwrite files that exist"},
+        {"quiet", 'q', nullptr, "(x) do not name each file written"},
+        {"passphrase-file", 0, "FILE", "the passphrase: the first line of FILE (the safe form)"},
+        {"passphrase", 'p', "TEXT", "the passphrase on the command line (other users of\n"
+                                    "this machine can see it: prefer --passphrase-file)",
+         true},
+    },
+    "a encrypts only when a passphrase is given. The other commands use the given passphrase,\n"
+    "else the show's own (the environment variable TROX_ARCHIVE_PASSPHRASE, else the default).\n"};
+
+constexpr const char* command = "trox-tool archive";
 
 void wipe(std::string& s)
 {
@@ -51,117 +53,136 @@ void wipe(std::string& s)
     s.clear();
 }
 
+// A passphrase wiped when the job ends, however it ends.
+struct Passphrase {
+    std::string text;
+    ~Passphrase() { wipe(text); }
+};
+
+// The first line of the file; a passphrase that is empty would leave entries unencrypted.
 bool readPassphraseFile(const std::string& path, std::string& passphrase)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
+    if (!in) {
+        cli::fail(command, "cannot read the passphrase file " + path);
         return false;
+    }
     std::getline(in, passphrase);
     if (!passphrase.empty() && passphrase.back() == '\r')
         passphrase.pop_back();
-    return true;
-}
-
-bool parseMultimedia(const std::string& value, int& multimedia)
-{
-    if (value == "auto")
-        multimedia = -1;
-    else if (value == "off" || value == "0")
-        multimedia = 0;
-    else if (value.size() == 1 && value[0] >= '1' && value[0] <= '4')
-        multimedia = value[0] - '0';
-    else
+    if (passphrase.empty()) {
+        cli::fail(command, "the passphrase file " + path + " is empty (the passphrase is its first line)");
         return false;
-    return true;
-}
-
-// Fills line from argv; false (with the message printed) on a bad option.
-bool parse(int argc, char** argv, CommandLine& line)
-{
-    for (int i = 0; i < argc; ++i) {
-        std::string a = argv[i];
-        bool hasValue = i + 1 < argc;
-        if (a == "--solid") {
-            line.options.solid = true;
-        } else if (a == "--store") {
-            line.options.store = true;
-        } else if ((a == "--multimedia" || a == "-o" || a == "-p" || a == "--passphrase-file") && !hasValue) {
-            std::fprintf(stderr, "trox-tool archive: %s needs a value\n", a.c_str());
-            return false;
-        } else if (a == "--multimedia") {
-            if (!parseMultimedia(argv[++i], line.options.multimedia)) {
-                std::fprintf(stderr, "trox-tool archive: --multimedia takes 1..4, auto or off, not '%s'\n", argv[i]);
-                return false;
-            }
-        } else if (a == "-o") {
-            line.directory = argv[++i];
-        } else if (a == "-p") {
-            line.options.passphrase = argv[++i];
-            line.passphraseGiven = true;
-        } else if (a == "--passphrase-file") {
-            if (!readPassphraseFile(argv[++i], line.options.passphrase)) {
-                std::fprintf(stderr, "trox-tool archive: cannot read the passphrase file %s\n", argv[i]);
-                return false;
-            }
-            line.passphraseGiven = true;
-        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-            std::fprintf(stderr, "trox-tool archive: unknown option '%s'\n", a.c_str());
-            return false;
-        } else if (line.command.empty()) {
-            line.command = a;
-        } else {
-            line.arguments.push_back(a);
-        }
     }
     return true;
 }
 
-int wrongArguments(const char* what)
+int multimediaValue(const cli::Given& g)
 {
-    std::fprintf(stderr, "trox-tool archive: %s (trox-tool archive --help)\n", what);
-    return 2;
+    if (g.value == "auto")
+        return -1;
+    if (g.value == "off")
+        return 0;
+    return int(cli::wholeValue(g, 0, 4, "1..4, auto or off"));
 }
 
-int run(CommandLine& line)
+void refuseOptionsOf(const cli::ParsedLine& line, const std::string& job, std::initializer_list<const char*> options,
+                     const char* owner)
 {
-    const std::string& c = line.command;
-    std::vector<std::string>& args = line.arguments;
-    if (c == "a") {
-        if (args.size() < 2)
-            return wrongArguments("a needs an archive and at least one file");
-        return createArchive(args[0], std::vector<std::string>(args.begin() + 1, args.end()), line.options);
+    for (const char* o : options)
+        if (line.has(o))
+            throw UsageError("--" + std::string(o) + " is only for " + owner + ", not " + job);
+}
+
+// The passphrase given, if any; false when it cannot be had (reported).
+bool passphraseOf(const cli::ParsedLine& line, std::string& passphrase, bool& given)
+{
+    line.refuseTogether({"passphrase", "passphrase-file"});
+    given = false;
+    if (const cli::Given* g = line.last("passphrase")) {
+        if (g->value.empty())
+            throw UsageError(cli::spelling(*g->option) + " wants a passphrase; an empty one would leave the entries unencrypted");
+        passphrase = g->value;
+        given = true;
+    } else if (const cli::Given* g = line.last("passphrase-file")) {
+        if (!readPassphraseFile(g->value, passphrase))
+            return false;
+        given = true;
     }
-    if (c != "l" && c != "t" && c != "x" && c != "cat")
-        return wrongArguments(("unknown command '" + c + "'").c_str());
-    if (args.empty())
-        return wrongArguments("no archive given");
-    SecretText showPassphrase(line.passphraseGiven ? line.options.passphrase.c_str() : archivePassphrase().cStr());
-    const char* passphrase = showPassphrase.cStr();
-    if (c == "l")
-        return args.size() == 1 ? listEntries(args[0]) : wrongArguments("l takes only the archive");
-    if (c == "t")
-        return args.size() == 1 ? testEntries(args[0], passphrase) : wrongArguments("t takes only the archive");
-    if (c == "x")
-        return extractEntries(args[0], std::vector<std::string>(args.begin() + 1, args.end()), line.directory,
-                              passphrase);
-    return args.size() == 2 ? catEntry(args[0], args[1], passphrase) : wrongArguments("cat takes an archive and one entry");
+    return true;
+}
+
+int addJob(const cli::ParsedLine& line, const std::string& archive, std::string& passphrase)
+{
+    line.operand(2, "FILE to add");
+    line.refuseTogether({"store", "solid"});
+    line.refuseTogether({"store", "multimedia"});
+    ArchiveOptions options;
+    options.solid = line.has("solid");
+    options.store = line.has("store");
+    if (const cli::Given* g = line.last("multimedia"))
+        options.multimedia = multimediaValue(*g);
+    // The options hold the only copy while the archive is written, then give it back to be wiped.
+    std::swap(options.passphrase, passphrase);
+    int status = createArchive(archive, std::vector<std::string>(line.operands.begin() + 2, line.operands.end()), options);
+    std::swap(options.passphrase, passphrase);
+    return status;
+}
+
+int extractJob(const cli::ParsedLine& line, const std::string& archive, const char* passphrase)
+{
+    ExtractOptions options;
+    if (const cli::Given* g = line.last("out"))
+        options.directory = g->value;
+    options.overwrite = line.has("force");
+    options.quiet = line.has("quiet");
+    return extractEntries(archive, std::vector<std::string>(line.operands.begin() + 2, line.operands.end()), options,
+                          passphrase);
+}
+
+int runJob(const cli::ParsedLine& line, const std::string& job)
+{
+    if (line.has("passphrase"))
+        std::fprintf(stderr, "%s: warning: other users of this machine can see a passphrase given with -p; "
+                             "prefer --passphrase-file\n", command);
+    if (job != "a")
+        refuseOptionsOf(line, job, {"solid", "store", "multimedia"}, "a");
+    if (job != "x")
+        refuseOptionsOf(line, job, {"out", "force", "quiet"}, "x");
+    const std::string& archive = line.operand(1, "ARCHIVE");
+    if (job == "l") {
+        line.noOperandsAfter(2);
+        return listEntries(archive);
+    }
+    Passphrase given;
+    bool wasGiven = false;
+    if (!passphraseOf(line, given.text, wasGiven))
+        return 1;
+    if (job == "a")
+        return addJob(line, archive, given.text);
+    SecretText passphrase(wasGiven ? given.text.c_str() : archivePassphrase().cStr());
+    if (job == "x")
+        return extractJob(line, archive, passphrase.cStr());
+    if (job == "t") {
+        line.noOperandsAfter(2);
+        return testEntries(archive, passphrase.cStr());
+    }
+    const std::string& entry = line.operand(2, "ENTRY");
+    line.noOperandsAfter(3);
+    return catEntry(archive, entry, passphrase.cStr());
+}
+
+int archiveJob(const cli::ParsedLine& line)
+{
+    const std::string& job = line.operand(0, "the job: a, l, t, x or cat");
+    if (job != "a" && job != "l" && job != "t" && job != "x" && job != "cat")
+        throw UsageError("unknown job '" + job + "': a, l, t, x or cat");
+    return runJob(line, job);
 }
 
 } // namespace
 
 int archiveCommand(int argc, char** argv)
 {
-    for (int i = 0; i < argc; ++i)
-        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-            std::fputs(usageText, stdout);
-            return 0;
-        }
-    if (argc == 0) {
-        std::fputs(usageText, stderr);
-        return 2;
-    }
-    CommandLine line;
-    int status = parse(argc, argv, line) ? run(line) : 2;
-    wipe(line.options.passphrase);
-    return status;
+    return cli::runCommand(spec, archiveJob, argc, argv);
 }

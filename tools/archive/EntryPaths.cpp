@@ -30,12 +30,23 @@ std::string withSlashes(std::string s)
     return s;
 }
 
+bool isControl(char c)
+{
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+
 std::string checked(const std::string& path, std::string* why)
 {
     if (path.empty()) {
         *why = "empty name";
         return {};
     }
+    for (char c : path)
+        if (isControl(c)) {
+            // A terminal would act on them in a listing, and a file name keeps them.
+            *why = "control characters in the name";
+            return {};
+        }
     if (path[0] == '/') {
         *why = "absolute path";
         return {};
@@ -71,4 +82,21 @@ std::string safeRelativePath(const std::string& storedName, std::string* why)
 std::string entryNameForPath(const std::string& path, std::string* why)
 {
     return checked(path, why);
+}
+
+std::string printableName(const std::string& name)
+{
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (char c : name) {
+        if (isControl(c)) {
+            unsigned char u = static_cast<unsigned char>(c);
+            out += "\\x";
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }

@@ -11,3 +11,6 @@ std::string safeRelativePath(const std::string& storedName, std::string* why);
 // The name an added file is stored under: the path as given, '/' between
 // directories; empty with the reason in *why when it is absolute or climbs up.
 std::string entryNameForPath(const std::string& path, std::string* why);
+
+// The name with control characters written as \xHH, fit for a terminal.
+std::string printableName(const std::string& name);

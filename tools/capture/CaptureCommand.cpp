@@ -2,139 +2,169 @@
 // benchmark, all drawn by the show's own code at times the tool sets.
 #include "tools/Commands.h"
 #include "tools/capture/CaptureModes.h"
+#include "tools/cli/ArgParser.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
 
 namespace {
 
-const char usageText[] =
-    "usage: trox-tool capture [--data DIR] [--size WxH] [--display] MODE\n"
-    "modes:\n"
-    "  --at MS [--at MS...] | --beat B [--beat B...]  --out PATH\n"
-    "        one PNG per show time (PATH is the file for one time, a folder for several)\n"
-    "  --from MS --to MS [--fps N] --out DIR     a numbered PNG sequence\n"
-    "  --video FILE.mp4 [--from MS] [--to MS] [--fps N]\n"
-    "        H.264 video with the soundtrack (the whole show by default)\n"
-    "  --sheet FILE.png [--every BEATS]           a contact sheet of the show\n"
-    "  --benchmark [--fps N]                      render the whole show, print frame times\n"
-    "--fps takes 60, 60000/1001 or 29.97 (default 60). Times are show milliseconds;\n"
-    "the music starts at 400 and the show ends at beat 606 (202334 ms).\n";
+using cli::UsageError;
 
-bool parseInt(const char* text, int* value)
-{
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(text, &end, 10);
-    if (!*text || *end || errno || v < -2000000000L || v > 2000000000L)
-        return false;
-    *value = int(v);
-    return true;
-}
+const cli::CommandSpec spec{
+    "trox-tool capture",
+    {"[OPTIONS] --at MS... | --beat B...  --out PATH",
+     "[OPTIONS] --from MS --to MS --out DIR",
+     "[OPTIONS] --video FILE.mp4|- [--from MS] [--to MS]",
+     "[OPTIONS] --sheet FILE.png [--every BEATS]",
+     "[OPTIONS] --benchmark"},
+    "Renders the show headless with its own code at the times asked for. One mode a run:\n"
+    "stills (--at, --beat), a numbered PNG sequence (--from and --to with --out), a\n"
+    "video with the soundtrack, a contact sheet, or the frame benchmark.\n",
+    {
+        {"at", 0, "MS", "a still at this show time (repeatable)"},
+        {"beat", 0, "B", "a still at the first millisecond of this beat (repeatable)"},
+        {"out", 'o', "PATH", "where stills and sequences go: the file for one still,\n"
+                             "a folder for several or for a sequence"},
+        {"from", 0, "MS", "first show time of a sequence, video or benchmark"},
+        {"to", 0, "MS", "end of the range (not included)"},
+        {"video", 0, "FILE", "an H.264 video with the soundtrack (the whole show by\n"
+                             "default); - writes a Matroska stream to standard output"},
+        {"sheet", 0, "FILE", "a contact sheet of the show"},
+        {"every", 0, "BEATS", "the contact sheet's step (default 4, at least 0.25)"},
+        {"benchmark", 0, nullptr, "render the whole show, print frame times"},
+        {"fps", 0, "RATE", "frames per second, any positive rate: 50, 60000/1001 or\n"
+                           "29.97 (default 60)"},
+        {"data", 0, "DIR", "the data set (default: the current directory)"},
+        {"size", 0, "WxH", "the window size (default 640x480; 64 to 8192 each way)"},
+        {"display", 0, nullptr, "draw in a visible window instead of offscreen"},
+        {"force", 'y', nullptr, "overwrite output files that already exist"},
+    },
+    "Times are show milliseconds; the music starts at 400 and the show ends at beat 606\n"
+    "(202334 ms).\n"};
 
-bool parseFloat(const char* text, double* value)
-{
-    char* end = nullptr;
-    double v = std::strtod(text, &end);
-    if (!*text || *end)
-        return false;
-    *value = v;
-    return true;
-}
+constexpr int64_t latestMs = 2000000000; // far past the show; keeps frame arithmetic in range
+constexpr int minSide = 64, maxSide = 8192;
 
-bool parseSize(const char* text, int* w, int* h)
-{
-    return std::sscanf(text, "%dx%d", w, h) == 2 && *w >= 64 && *h >= 64 && *w <= 8192 && *h <= 8192;
-}
-
-int fail(const std::string& message)
-{
-    std::fprintf(stderr, "trox-tool capture: %s\n", message.c_str());
-    return 1;
-}
-
-std::string absolutePath(const char* p)
+std::string absolutePath(const std::string& p)
 {
     return std::filesystem::absolute(p).string();
+}
+
+void parseSize(const cli::Given& g, int* w, int* h)
+{
+    const std::string& v = g.value;
+    size_t x = v.find('x');
+    int64_t width = 0, height = 0;
+    if (x == std::string::npos || !cli::parseWhole(std::string_view(v).substr(0, x), &width) ||
+        !cli::parseWhole(std::string_view(v).substr(x + 1), &height) || width <= 0 || height <= 0)
+        throw UsageError("--size wants WxH, two positive whole numbers such as 1280x960, not '" + v + "'");
+    for (auto [side, n] : {std::pair{"width", width}, std::pair{"height", height}})
+        if (n < minSide || n > maxSide)
+            throw UsageError(std::string("--size ") + v + ": the " + side + " must be " + std::to_string(minSide) +
+                             " to " + std::to_string(maxSide));
+    *w = int(width);
+    *h = int(height);
+}
+
+int msValue(const cli::Given& g)
+{
+    return int(cli::wholeValue(g, -latestMs, latestMs, "a whole number of show milliseconds"));
+}
+
+CaptureMode chosenMode(const cli::ParsedLine& line)
+{
+    using M = CaptureMode;
+    const std::pair<const char*, CaptureMode> modes[] = {
+        {"at", M::stills}, {"beat", M::stills}, {"video", M::video}, {"sheet", M::sheet}, {"benchmark", M::benchmark}};
+    const char* named = nullptr;
+    CaptureMode chosen = M::none;
+    for (auto [option, mode] : modes) {
+        if (!line.has(option))
+            continue;
+        if (named && mode != chosen)
+            throw UsageError(std::string("--") + named + " and --" + option + " are two modes; give one");
+        if (!named)
+            named = option;
+        chosen = mode;
+    }
+    if (chosen == M::none && (line.has("from") || line.has("to")))
+        return M::sequence;
+    return chosen;
+}
+
+// Options that belong to one mode are refused with the others rather than ignored.
+void refuseStrays(const cli::ParsedLine& line, CaptureMode mode)
+{
+    using M = CaptureMode;
+    auto only = [&](const char* option, std::initializer_list<CaptureMode> modes, const char* which) {
+        if (line.has(option) && std::find(modes.begin(), modes.end(), mode) == modes.end())
+            throw UsageError(std::string("--") + option + " is only for " + which);
+    };
+    only("out", {M::stills, M::sequence}, "stills and sequences (--video and --sheet name their file)");
+    only("every", {M::sheet}, "--sheet");
+    for (const char* range : {"from", "to"})
+        only(range, {M::sequence, M::video, M::benchmark}, "sequences, --video and --benchmark");
+}
+
+void readTimes(const cli::ParsedLine& line, CaptureRequest& r)
+{
+    for (const cli::Given& g : line.given) {
+        std::string name = g.option->name;
+        if (name == "at")
+            r.times.push_back(msValue(g));
+        else if (name == "beat")
+            r.times.push_back(msForBeat(cli::decimalValue(g, 0, 1e6, "a beat number, 0 or more")));
+    }
+    if (const cli::Given* g = line.last("from"))
+        r.from = msValue(*g);
+    if (const cli::Given* g = line.last("to"))
+        r.to = msValue(*g);
+    if (r.mode == CaptureMode::sequence && (!r.from || !r.to))
+        throw UsageError("a sequence needs both --from and --to");
+    if (r.from && r.to && *r.to <= *r.from)
+        throw UsageError("--to must come after --from");
+}
+
+// Where the mode writes: --out for stills and sequences, the mode's own value otherwise.
+void readOutput(const cli::ParsedLine& line, CaptureRequest& r)
+{
+    const cli::Given* out = line.last(r.mode == CaptureMode::video ? "video" : r.mode == CaptureMode::sheet ? "sheet" : "out");
+    if (!out && (r.mode == CaptureMode::stills || r.mode == CaptureMode::sequence))
+        throw UsageError(r.mode == CaptureMode::stills ? "--at and --beat need --out PATH" : "a sequence needs --out DIR");
+    if (out && out->value.empty())
+        throw UsageError(cli::spelling(*out->option) + " needs a path");
+    if (out)
+        r.out = out->value == "-" && r.mode == CaptureMode::video ? "-" : absolutePath(out->value);
+}
+
+int capture(const cli::ParsedLine& line)
+{
+    line.noOperandsAfter(0);
+    CaptureRequest r;
+    r.mode = chosenMode(line);
+    if (r.mode == CaptureMode::none)
+        throw UsageError("no mode given: --at, --beat, --from/--to, --video, --sheet or --benchmark");
+    refuseStrays(line, r.mode);
+    readTimes(line, r);
+    if (const cli::Given* g = line.last("data"))
+        r.renderer.dataDir = g->value;
+    if (const cli::Given* g = line.last("size"))
+        parseSize(*g, &r.renderer.width, &r.renderer.height);
+    if (const cli::Given* g = line.last("fps"); g && !parseFrameRate(g->value, &r.rate))
+        throw UsageError("--fps wants a positive rate such as 50, 60000/1001 or 29.97, not '" + g->value + "'");
+    if (const cli::Given* g = line.last("every"))
+        r.everyBeats = cli::decimalValue(*g, 0.25, 1e6, "a number of beats, at least 0.25");
+    r.renderer.onDisplay = line.has("display");
+    r.overwrite = line.has("force");
+    readOutput(line, r);
+    r.dataDirAbsolute = absolutePath(r.renderer.dataDir);
+    return runCapture(r);
 }
 
 } // namespace
 
 int captureCommand(int argc, char** argv)
 {
-    CaptureRequest r;
-    for (int i = 0; i < argc; ++i) {
-        std::string a = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        auto needs = [&](const char* what) {
-            if (!value)
-                std::fprintf(stderr, "trox-tool capture: %s needs %s\n", a.c_str(), what);
-            return value != nullptr;
-        };
-        int n = 0;
-        double d = 0;
-        if (a == "--help" || a == "-h") {
-            std::fputs(usageText, stdout);
-            return 0;
-        } else if (a == "--display") {
-            r.renderer.onDisplay = true;
-            continue;
-        } else if (a == "--benchmark") {
-            r.mode = CaptureMode::benchmark;
-            continue;
-        }
-        if (!needs("a value"))
-            return 2;
-        ++i;
-        if (a == "--data")
-            r.renderer.dataDir = value;
-        else if (a == "--size") {
-            if (!parseSize(value, &r.renderer.width, &r.renderer.height))
-                return fail("--size wants WxH, e.g. 1280x960");
-        } else if (a == "--at") {
-            if (!parseInt(value, &n))
-                return fail(std::string("not a time in ms: ") + value);
-            r.times.push_back(n);
-        } else if (a == "--beat") {
-            if (!parseFloat(value, &d))
-                return fail(std::string("not a beat: ") + value);
-            r.times.push_back(msForBeat(d));
-        } else if (a == "--out")
-            r.out = absolutePath(value);
-        else if (a == "--from" || a == "--to") {
-            if (!parseInt(value, &n))
-                return fail(std::string("not a time in ms: ") + value);
-            (a == "--from" ? r.from : r.to) = n;
-        } else if (a == "--fps") {
-            if (!parseFrameRate(value, &r.rate))
-                return fail(std::string("not a frame rate: ") + value);
-        } else if (a == "--video") {
-            r.mode = CaptureMode::video;
-            r.out = absolutePath(value);
-        } else if (a == "--sheet") {
-            r.mode = CaptureMode::sheet;
-            r.out = absolutePath(value);
-        } else if (a == "--every") {
-            if (!parseFloat(value, &r.everyBeats) || r.everyBeats < 0.25)
-                return fail("--every wants a number of beats, at least 0.25");
-        } else {
-            std::fprintf(stderr, "trox-tool capture: unknown option %s\n%s", a.c_str(), usageText);
-            return 2;
-        }
-    }
-    if (r.mode == CaptureMode::none) {
-        if (!r.times.empty())
-            r.mode = CaptureMode::stills;
-        else if (r.from && r.to)
-            r.mode = CaptureMode::sequence;
-    }
-    if (r.mode == CaptureMode::none) {
-        std::fputs(usageText, stderr);
-        return 2;
-    }
-    r.dataDirAbsolute = absolutePath(r.renderer.dataDir.c_str());
-    return runCapture(r);
+    return cli::runCommand(spec, capture, argc, argv);
 }

@@ -7,19 +7,24 @@
 #include "tools/capture/PngFile.h"
 #include "tools/capture/Progress.h"
 #include "tools/capture/VideoPipe.h"
+#include "tools/cli/Failure.h"
+#include "tools/cli/PendingFiles.h"
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* command = "trox-tool capture";
+
 int fail(const std::string& message)
 {
-    std::fprintf(stderr, "trox-tool capture: %s\n", message.c_str());
-    return 1;
+    return cli::fail(command, message);
 }
 
 std::string numbered(const std::string& dir, int64_t index, const char* suffix)
@@ -40,17 +45,50 @@ bool makeFolder(const std::string& dir, std::string* error)
     return true;
 }
 
+bool oneStill(const CaptureRequest& r)
+{
+    return r.times.size() == 1 && !fs::is_directory(r.out);
+}
+
+std::string stillPath(const CaptureRequest& r, size_t i)
+{
+    return oneStill(r) ? r.out : numbered(r.out, r.times[i], "ms.png");
+}
+
+// Every file the run would write, checked before the show starts.
+bool outputsFree(const CaptureRequest& r)
+{
+    auto free = [&](const std::string& path) { return cli::mayWrite(command, path, r.overwrite, "-y"); };
+    switch (r.mode) {
+    case CaptureMode::stills:
+        for (size_t i = 0; i < r.times.size(); ++i)
+            if (!free(stillPath(r, i)))
+                return false;
+        return true;
+    case CaptureMode::sequence:
+        for (int64_t k = 0, n = frameCount(*r.from, *r.to, r.rate); k < n; ++k)
+            if (!free(numbered(r.out, k, ".png")))
+                return false;
+        return true;
+    case CaptureMode::video:
+        if (r.out == "-" && isatty(STDOUT_FILENO)) {
+            fail("standard output is a terminal; send the video to a pipe or a file");
+            return false;
+        }
+        return r.out == "-" || free(r.out);
+    case CaptureMode::sheet: return free(r.out);
+    default: return true;
+    }
+}
+
 int stills(ShowRenderer& show, const CaptureRequest& r)
 {
-    if (r.out.empty())
-        return fail("--at and --beat need --out");
     std::string error;
-    bool one = r.times.size() == 1 && !fs::is_directory(r.out);
-    if (!one && !makeFolder(r.out, &error))
+    if (!oneStill(r) && !makeFolder(r.out, &error))
         return fail(error);
     for (size_t i = 0; i < r.times.size(); ++i) {
         show.renderSettled(r.times[i], r.rate);
-        std::string path = one ? r.out : numbered(r.out, r.times[i], "ms.png");
+        std::string path = stillPath(r, i);
         if (!writePng(path, show.width(), show.height(), show.frame().data(), &error))
             return fail(error);
         std::fprintf(stderr, "capture: %s\n", path.c_str());
@@ -60,12 +98,10 @@ int stills(ShowRenderer& show, const CaptureRequest& r)
 
 int sequence(ShowRenderer& show, const CaptureRequest& r)
 {
-    if (r.out.empty())
-        return fail("--from/--to need --out DIR");
+    int64_t count = frameCount(*r.from, *r.to, r.rate);
     std::string error;
     if (!makeFolder(r.out, &error))
         return fail(error);
-    int64_t count = frameCount(*r.from, *r.to, r.rate);
     Progress progress("frames", count);
     for (int64_t k = 0; k < count; ++k) {
         int ms = frameTime(*r.from, r.rate, k);
@@ -95,21 +131,32 @@ int video(ShowRenderer& show, const CaptureRequest& r)
         return fail("--to must come after --from");
     std::string error;
     VideoPipe pipe;
+    // A video cut short by a failure or an interrupt is removed, not left half written.
+    std::unique_ptr<cli::PendingFile> partial;
+    auto abandon = [&](const std::string& message) {
+        std::string ignored;
+        pipe.close(&ignored);
+        if (partial)
+            partial->discard();
+        return fail(message);
+    };
     if (!pipe.open(s, &error))
         return fail(error);
+    if (r.out != "-")
+        partial = std::make_unique<cli::PendingFile>(r.out);
     int64_t count = frameCount(s.firstFrameMs, to, r.rate);
     Progress progress("video frames", count);
     for (int64_t k = 0; k < count; ++k) {
         int ms = frameTime(s.firstFrameMs, r.rate, k);
         k == 0 ? show.renderSettled(ms, r.rate) : show.render(ms);
         if (!pipe.write(show.frame().data(), &error))
-            return fail(error);
+            return abandon(error);
         progress.step(k + 1);
     }
     progress.done();
     if (!pipe.close(&error))
-        return fail(error);
-    std::fprintf(stderr, "capture: %s\n", r.out.c_str());
+        return abandon(error);
+    std::fprintf(stderr, "capture: %s\n", r.out == "-" ? "video written to standard output" : r.out.c_str());
     return 0;
 }
 
@@ -151,8 +198,8 @@ int msForBeat(double beat)
 
 int runCapture(const CaptureRequest& r)
 {
-    if ((r.mode == CaptureMode::sequence) && (!r.from || !r.to || *r.to <= *r.from))
-        return fail("a sequence needs --from MS --to MS with --to after --from");
+    if (!outputsFree(r))
+        return 1;
     ShowRenderer show;
     std::string error;
     RendererOptions options = r.renderer;

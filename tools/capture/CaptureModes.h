@@ -18,7 +18,8 @@ struct CaptureRequest {
     std::optional<int> from, to;  // ranges, show ms, half-open
     FrameRate rate;               // frames per second
     double everyBeats = 4;        // contact sheet step
-    std::string out;              // absolute
+    std::string out;              // absolute; "-" is standard output for a video
+    bool overwrite = false;       // replace output files that exist
 };
 
 constexpr int showFirstMs = 400;  // the show's first frame: the music starts

@@ -1,22 +1,14 @@
 // Frame times in exact integer arithmetic, so long captures never drift.
 #include "tools/capture/FrameClock.h"
 
-#include <cstdlib>
+#include "tools/cli/ArgParser.h"
 
 namespace {
 
+// Digits only, and few enough that frame arithmetic stays far from overflow.
 bool parseInteger(const std::string& s, int64_t* value)
 {
-    if (s.empty() || s.size() > 12)
-        return false;
-    int64_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9')
-            return false;
-        v = v * 10 + (c - '0');
-    }
-    *value = v;
-    return true;
+    return s.size() <= 12 && s.find_first_not_of("0123456789") == std::string::npos && cli::parseWhole(s, value);
 }
 
 int64_t floorDiv(int64_t a, int64_t b)

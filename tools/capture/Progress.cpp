@@ -1,14 +1,20 @@
+// Progress of long captures: a line redrawn in place on a terminal, and in a log
+// (standard error not a terminal) only the summary line at the end.
 #include "tools/capture/Progress.h"
 
 #include <cstdio>
+#include <unistd.h>
 
-Progress::Progress(std::string what_, int64_t total_) : what(std::move(what_)), total(total_), started(Clock::now()), shown(started) {}
+Progress::Progress(std::string what_, int64_t total_)
+    : what(std::move(what_)), total(total_), started(Clock::now()), shown(started), terminal(isatty(STDERR_FILENO) == 1)
+{
+}
 
 void Progress::step(int64_t done)
 {
     Clock::time_point now = Clock::now();
     // Quiet for the first second: short runs print nothing but their result.
-    if (now - started < std::chrono::seconds(1) || now - shown < std::chrono::milliseconds(500))
+    if (!terminal || now - started < std::chrono::seconds(1) || now - shown < std::chrono::milliseconds(500))
         return;
     shown = now;
     printed = true;
@@ -20,7 +26,10 @@ void Progress::step(int64_t done)
 
 void Progress::done()
 {
+    double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     if (printed)
         std::fprintf(stderr, "\rcapture: %s %lld/%lld (100%%)                \n", what.c_str(),
                      static_cast<long long>(total), static_cast<long long>(total));
+    else if (!terminal)
+        std::fprintf(stderr, "capture: %s %lld done in %.1f s\n", what.c_str(), static_cast<long long>(total), seconds);
 }

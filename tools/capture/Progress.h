@@ -1,4 +1,4 @@
-// Progress of long captures on standard error, at most twice a second.
+// Progress of long captures on standard error, at most twice a second on a terminal.
 #pragma once
 
 #include <chrono>
@@ -16,5 +16,6 @@ private:
     std::string what;
     int64_t total;
     Clock::time_point started, shown;
+    bool terminal;        // standard error is one: the line is redrawn in place
     bool printed = false;
 };

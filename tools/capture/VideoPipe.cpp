@@ -44,7 +44,12 @@ std::vector<std::string> ffmpegArguments(const VideoSettings& s)
         }
         a.insert(a.end(), {"-c:a", "aac", "-b:a", "256k", "-map", "0:v", "-map", "1:a"});
     }
-    a.insert(a.end(), {"-t", seconds(s.durationMs), "-movflags", "+faststart", "file:" + s.outputPath});
+    a.insert(a.end(), {"-t", seconds(s.durationMs)});
+    // MP4 puts its index at the end, which a pipe cannot seek back to; Matroska streams.
+    if (s.outputPath == "-")
+        a.insert(a.end(), {"-f", "matroska", "pipe:1"});
+    else
+        a.insert(a.end(), {"-movflags", "+faststart", "file:" + s.outputPath});
     return a;
 }
 

@@ -8,7 +8,7 @@
 #include "tools/capture/FrameClock.h"
 
 struct VideoSettings {
-    std::string outputPath;
+    std::string outputPath;  // "-": standard output
     std::string musicPath;   // empty: no audio stream
     int width = 640, height = 480;
     FrameRate rate;

@@ -1,102 +1,95 @@
 // trox-tool mesh: import a Wavefront OBJ into the show's mesh format; describe one.
 #include "tools/Commands.h"
+#include "tools/cli/ArgParser.h"
+#include "tools/cli/Failure.h"
 #include "tools/mesh/MeshInfo.h"
 #include "tools/mesh/ObjImport.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
 
-const char usageText[] =
-    "usage: trox-tool mesh import [--scale FACTOR | --fit SIZE] FILE.obj OUT.ob3\n"
-    "       trox-tool mesh info FILE.ob3\n"
-    "\n"
+using cli::UsageError;
+
+const cli::CommandSpec spec{
+    "trox-tool mesh",
+    {"import [--scale FACTOR | --fit SIZE] [-y] FILE.obj OUT.ob3", "info FILE.ob3"},
     "import  reads positions, texture coordinates and polygons (cut into triangles)\n"
-    "        and writes the 16-bit mesh format. By default the mesh is scaled so its\n"
-    "        largest coordinate becomes 32767; --fit SIZE makes it SIZE instead, and\n"
-    "        --scale FACTOR multiplies every coordinate by FACTOR and fits nothing.\n"
+    "        and writes the 16-bit mesh format, 65535 vertices and triangles at most.\n"
+    "        By default the mesh is scaled so its largest coordinate becomes 32767.\n"
     "        The show draws meshes at their own size: the default bar mesh\n"
     "        (nokat.ob3) reaches about 34 units from the origin, so --fit 34 suits\n"
     "        a replacement; the centrepiece (peto.ob3) spans about 40 units around\n"
     "        (22, -27, 0), the point its scene turns it about.\n"
-    "info    prints the counts, the bounds and the texture range of a mesh file.\n";
+    "info    prints the counts, the bounds and the texture range of a mesh file.\n",
+    {
+        {"fit", 0, "SIZE", "(import) scale so the largest coordinate becomes SIZE"},
+        {"scale", 0, "FACTOR", "(import) multiply every coordinate by FACTOR, fit nothing"},
+        {"force", 'y', nullptr, "(import) overwrite OUT.ob3 if it exists"},
+    },
+    ""};
 
-int fail(const std::string& message)
-{
-    std::fprintf(stderr, "trox-tool mesh: %s\n", message.c_str());
-    return 1;
-}
+constexpr const char* command = "trox-tool mesh";
 
-bool parseNumber(const char* text, double* out)
+int importMesh(const cli::ParsedLine& line)
 {
-    char* end = nullptr;
-    *out = std::strtod(text, &end);
-    return *text && *end == '\0' && *out > 0;
-}
-
-int importCommand(int argc, char** argv)
-{
+    line.refuseTogether({"scale", "fit"});
+    const std::string& obj = line.operand(1, "FILE.obj");
+    const std::string& target = line.operand(2, "OUT.ob3");
+    line.noOperandsAfter(3);
     QuantiseOptions options;
     options.fit = true;
-    int i = 0;
-    for (; i + 1 < argc && argv[i][0] == '-'; i += 2) {
-        double value;
-        if (!parseNumber(argv[i + 1], &value))
-            return fail(std::string("'") + argv[i + 1] + "' is not a positive number");
-        if (!std::strcmp(argv[i], "--scale")) {
-            options.fit = false;
-            options.scale = value;
-        } else if (!std::strcmp(argv[i], "--fit")) {
-            options.fit = true;
-            options.fitSize = value;
-        } else {
-            return fail(std::string("unknown option '") + argv[i] + "'");
-        }
+    if (const cli::Given* g = line.last("fit"))
+        options.fitSize = cli::decimalValue(*g, 1e-9, 32767, "a size above 0, at most 32767");
+    if (const cli::Given* g = line.last("scale")) {
+        options.fit = false;
+        options.scale = cli::decimalValue(*g, 1e-300, 1e300, "a factor above 0");
     }
-    if (argc - i != 2) {
-        std::fputs(usageText, stderr);
-        return 2;
-    }
+    if (!cli::mayWrite(command, target, line.has("force"), "-y"))
+        return 1;
     std::string error;
     FloatMesh mesh;
     Ob3Mesh out;
     std::vector<uint8_t> bytes;
-    if (!readObjFile(argv[i], &mesh, &error) || !quantise(mesh, options, &out, &error) ||
-        !encodeOb3(out, &bytes, &error) || !writeFile(argv[i + 1], bytes, &error))
-        return fail(error);
-    std::fprintf(stderr, "wrote %s: %zu vertices, %zu triangles\n", argv[i + 1], out.vertices.size(), out.faces.size());
+    if (!readObjFile(obj, &mesh, &error) || !quantise(mesh, options, &out, &error) ||
+        !encodeOb3(out, &bytes, &error) || !writeFile(target, bytes, &error))
+        return cli::fail(command, error);
+    std::fprintf(stderr, "wrote %s: %zu vertices, %zu triangles\n", target.c_str(), out.vertices.size(), out.faces.size());
+    if (std::string note = drawingCostNote(out.faces.size(), target); !note.empty())
+        std::fprintf(stderr, "%s: %s\n", command, note.c_str());
     return 0;
 }
 
-int infoCommand(int argc, char** argv)
+int infoMesh(const cli::ParsedLine& line)
 {
-    if (argc != 1) {
-        std::fputs(usageText, stderr);
-        return 2;
-    }
+    for (const char* importOnly : {"fit", "scale", "force"})
+        if (line.has(importOnly))
+            throw UsageError(std::string("--") + importOnly + " is only for import");
+    const std::string& file = line.operand(1, "FILE.ob3");
+    line.noOperandsAfter(2);
     Ob3Mesh mesh;
     std::string error;
-    if (!readOb3File(argv[0], &mesh, &error))
-        return fail(error);
+    if (!readOb3File(file, &mesh, &error))
+        return cli::fail(command, error);
     std::fputs(describeMesh(mesh).c_str(), stdout);
     return 0;
+}
+
+int mesh(const cli::ParsedLine& line)
+{
+    const std::string& job = line.operand(0, "the job: import or info");
+    if (job == "import")
+        return importMesh(line);
+    if (job == "info")
+        return infoMesh(line);
+    throw UsageError("unknown job '" + job + "': import or info");
 }
 
 } // namespace
 
 int meshCommand(int argc, char** argv)
 {
-    if (argc >= 1 && (!std::strcmp(argv[0], "--help") || !std::strcmp(argv[0], "-h"))) {
-        std::fputs(usageText, stdout);
-        return 0;
-    }
-    if (argc >= 1 && !std::strcmp(argv[0], "import"))
-        return importCommand(argc - 1, argv + 1);
-    if (argc >= 1 && !std::strcmp(argv[0], "info"))
-        return infoCommand(argc - 1, argv + 1);
-    std::fputs(usageText, stderr);
-    return 2;
+    return cli::runCommand(spec, mesh, argc, argv);
 }

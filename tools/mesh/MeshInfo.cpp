@@ -3,8 +3,23 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <strings.h>
 
 namespace {
+
+// Software GL draws about 144,000 display-list triangles in 33 ms, so a 60 Hz frame
+// holds about 72,000.
+constexpr size_t smoothTrianglesPerFrame = 72000;
+
+struct MeshSlot {
+    const char* file;
+    const char* role;
+    size_t drawsPerFrame; // at the busiest moment of the show
+};
+
+constexpr MeshSlot barSlot{"nokat.ob3", "the bar mesh", 240};
+constexpr MeshSlot slots[] = {barSlot, {"peto.ob3", "the centrepiece", 1}};
 
 std::string line(const char* format, double a, double b, double c, double d, double e, double f)
 {
@@ -48,4 +63,19 @@ std::string describeMesh(const Ob3Mesh& mesh)
         out += text;
     }
     return out;
+}
+
+std::string drawingCostNote(size_t triangles, const std::string& target)
+{
+    const std::string name = std::filesystem::path(target).filename().string();
+    const MeshSlot* slot = &barSlot;
+    for (const MeshSlot& s : slots)
+        if (!strcasecmp(name.c_str(), s.file))
+            slot = &s;
+    const size_t limit = smoothTrianglesPerFrame / slot->drawsPerFrame;
+    if (triangles <= limit)
+        return {};
+    return "note: as " + std::string(slot->role) + " (" + slot->file + ", drawn about " +
+           std::to_string(slot->drawsPerFrame) + " times a frame) " + std::to_string(triangles) +
+           " triangles are more than software GL draws smoothly; about " + std::to_string(limit) + " at most there";
 }

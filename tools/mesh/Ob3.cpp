@@ -119,6 +119,7 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
+        std::remove(path.c_str()); // a truncated mesh would load as a different one
         *error = path + ": write error";
         return false;
     }

@@ -9,6 +9,11 @@
 
 namespace {
 
+// Limits that keep memory bounded whatever the input: the format's counts, and a
+// line length no real OBJ statement comes near.
+constexpr size_t maxLineBytes = 1 << 16;
+constexpr size_t maxTexCoords = 3 * ob3MaxCount;
+
 struct TexCoord {
     double s, t;
 };
@@ -61,26 +66,48 @@ bool parseNumbers(std::istringstream& in, double* values, int required, int opti
     return true;
 }
 
+// One line, but never more than maxLineBytes + 1 of it in memory: a longer one is
+// reported by its length and the rest of it is not read.
+bool readLine(std::istream& in, std::string& line)
+{
+    line.clear();
+    for (int c; (c = in.get()) != std::char_traits<char>::eof();) {
+        if (c == '\n')
+            return true;
+        line += char(c);
+        if (line.size() > maxLineBytes)
+            return true;
+    }
+    return !line.empty();
+}
+
 } // namespace
 
-bool parseObj(const std::string& text, FloatMesh* mesh, std::string* error)
+bool parseObj(std::istream& lines, FloatMesh* mesh, std::string* error)
 {
     *mesh = FloatMesh();
     std::vector<TexCoord> uvs;
-    std::istringstream lines(text);
     std::string line;
-    for (int number = 1; std::getline(lines, line); ++number) {
+    for (int number = 1; readLine(lines, line); ++number) {
+        const std::string where = "line " + std::to_string(number) + ": ";
+        if (line.size() > maxLineBytes) {
+            *error = where + "longer than " + std::to_string(maxLineBytes) + " bytes; is this a Wavefront OBJ file?";
+            return false;
+        }
         if (!line.empty() && line.back() == '\r')
             line.pop_back(); // files written on Windows
         std::istringstream in(line);
         std::string keyword;
         if (!(in >> keyword) || keyword[0] == '#')
             continue;
-        const std::string where = "line " + std::to_string(number) + ": ";
         if (keyword == "v") {
             double p[3];
             if (!parseNumbers(in, p, 3, 0)) {
                 *error = where + "a vertex needs three numbers";
+                return false;
+            }
+            if (mesh->positions.size() == ob3MaxCount) {
+                *error = where + "more than " + std::to_string(ob3MaxCount) + " vertices, the mesh format's limit";
                 return false;
             }
             mesh->addVertex({p[0], p[1], p[2]});
@@ -88,6 +115,10 @@ bool parseObj(const std::string& text, FloatMesh* mesh, std::string* error)
             double st[2] = {0, 0};
             if (!parseNumbers(in, st, 1, 1)) {
                 *error = where + "a texture coordinate needs one or two numbers";
+                return false;
+            }
+            if (uvs.size() == maxTexCoords) {
+                *error = where + "more texture coordinates than the format's 65535 triangles can use";
                 return false;
             }
             uvs.push_back({st[0], st[1]});
@@ -106,11 +137,29 @@ bool parseObj(const std::string& text, FloatMesh* mesh, std::string* error)
                 *error = where + "a face needs at least three corners";
                 return false;
             }
+            if (mesh->triangles.size() + corners.size() - 2 > ob3MaxCount) {
+                *error = where + "more than " + std::to_string(ob3MaxCount) + " triangles, the mesh format's limit";
+                return false;
+            }
             for (size_t k = 1; k + 1 < corners.size(); ++k)
                 mesh->addTriangle(corners[0], corners[k], corners[k + 1]);
         }
     }
+    if (lines.bad()) {
+        *error = "read error";
+        return false;
+    }
+    if (mesh->triangles.empty()) {
+        *error = "no faces (f lines); is this a Wavefront OBJ file?";
+        return false;
+    }
     return true;
+}
+
+bool parseObj(const std::string& text, FloatMesh* mesh, std::string* error)
+{
+    std::istringstream in(text);
+    return parseObj(in, mesh, error);
 }
 
 bool readObjFile(const std::string& path, FloatMesh* mesh, std::string* error)
@@ -120,9 +169,7 @@ bool readObjFile(const std::string& path, FloatMesh* mesh, std::string* error)
         *error = path + ": " + std::strerror(errno);
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (!parseObj(text.str(), mesh, error)) {
+    if (!parseObj(file, mesh, error)) {
         *error = path + ": " + *error;
         return false;
     }

@@ -2,115 +2,46 @@
 #include "scenes/CameraPath.h"
 #include "timeline/Schedule.h"
 #include "tools/Commands.h"
+#include "tools/cli/ArgParser.h"
+#include "tools/cli/Failure.h"
 #include "tools/timeline/TimelineJson.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
 
-const char usageText[] =
-    "usage: trox-tool timeline --ms MS[,MS...]\n"
-    "       trox-tool timeline --from MS --to MS [--step MS]\n"
-    "\n"
+using cli::UsageError;
+
+const cli::CommandSpec spec{
+    "trox-tool timeline",
+    {"--ms MS[,MS...]", "--from MS --to MS [--step MS]"},
     "Prints, for each show time (milliseconds, 400 when the music starts), one JSON\n"
     "object per line: ms, beat, scene_time, e, f, n, odd, camera, calls (the scheduled\n"
-    "3D layers and overlays in drawing order), freeze and quit.\n"
-    "--from/--to include both ends; --step defaults to 1000.\n";
+    "3D layers and overlays in drawing order), freeze and quit.\n",
+    {
+        {"ms", 0, "LIST", "the show times, separated by commas, in their own order"},
+        {"from", 0, "MS", "the first time of a range"},
+        {"to", 0, "MS", "the last time of a range (included)"},
+        {"step", 0, "MS", "the range's step (default 1000)"},
+    },
+    ""};
 
-int fail(const char* what, const char* value)
-{
-    std::fprintf(stderr, "trox-tool timeline: %s%s%s\n", what, value ? ": " : "", value ? value : "");
-    std::fprintf(stderr, "try 'trox-tool timeline --help'\n");
-    return 2;
-}
+constexpr const char* msWanted = "a whole number of milliseconds";
 
-bool parseMs(const char* text, int32_t& value)
+std::vector<int32_t> parseList(const cli::Given& g)
 {
-    if (!*text)
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(text, &end, 10);
-    if (errno || *end || v < INT32_MIN || v > INT32_MAX)
-        return false;
-    value = int32_t(v);
-    return true;
-}
-
-bool parseList(const char* text, std::vector<int32_t>& times)
-{
-    std::string item;
-    for (const char* p = text;; ++p) {
-        if (*p == ',' || !*p) {
-            int32_t v;
-            if (!parseMs(item.c_str(), v))
-                return false;
-            times.push_back(v);
-            item.clear();
-            if (!*p)
-                return true;
-        } else {
-            item += *p;
-        }
+    std::vector<int32_t> times;
+    for (size_t start = 0;;) {
+        size_t comma = g.value.find(',', start);
+        cli::Given item{g.option, g.value.substr(start, comma == std::string::npos ? comma : comma - start)};
+        times.push_back(int32_t(cli::wholeValue(item, INT32_MIN, INT32_MAX, "whole milliseconds separated by commas")));
+        if (comma == std::string::npos)
+            return times;
+        start = comma + 1;
     }
-}
-
-struct Request {
-    std::vector<int32_t> list;
-    bool ranged = false;
-    bool hasFrom = false, hasTo = false;
-    int32_t from = 0, to = 0, step = 1000;
-};
-
-// Returns -1 when the arguments are good, else the exit status.
-int parseArguments(int argc, char** argv, Request& r)
-{
-    for (int i = 0; i < argc; ++i) {
-        const char* a = argv[i];
-        if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
-            std::fputs(usageText, stdout);
-            return 0;
-        }
-        const bool takesValue = !std::strcmp(a, "--ms") || !std::strcmp(a, "--from") || !std::strcmp(a, "--to")
-            || !std::strcmp(a, "--step");
-        if (!takesValue)
-            return fail("unknown argument", a);
-        if (i + 1 >= argc)
-            return fail("missing value for", a);
-        const char* v = argv[++i];
-        if (!std::strcmp(a, "--ms")) {
-            if (!parseList(v, r.list))
-                return fail("not a list of whole milliseconds", v);
-            continue;
-        }
-        int32_t value;
-        if (!parseMs(v, value))
-            return fail("not a whole number of milliseconds", v);
-        r.ranged = true;
-        if (!std::strcmp(a, "--from"))
-            r.hasFrom = true, r.from = value;
-        else if (!std::strcmp(a, "--to"))
-            r.hasTo = true, r.to = value;
-        else
-            r.step = value;
-    }
-    if (r.ranged && !r.list.empty())
-        return fail("give either --ms or --from/--to, not both", nullptr);
-    if (!r.ranged && r.list.empty())
-        return fail("no show times given", nullptr);
-    if (r.ranged && !(r.hasFrom && r.hasTo))
-        return fail("--from and --to go together", nullptr);
-    if (r.ranged && r.step <= 0)
-        return fail("--step must be positive", nullptr);
-    if (r.ranged && r.to < r.from)
-        return fail("--to is before --from", nullptr);
-    return -1;
 }
 
 void printTime(int32_t ms, std::string& line)
@@ -122,25 +53,41 @@ void printTime(int32_t ms, std::string& line)
     std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
+int timeline(const cli::ParsedLine& line)
+{
+    line.noOperandsAfter(0);
+    line.refuseTogether({"ms", "from"});
+    line.refuseTogether({"ms", "to"});
+    line.refuseTogether({"ms", "step"});
+    std::vector<int32_t> list;
+    for (const cli::Given* g : line.all("ms")) {
+        std::vector<int32_t> more = parseList(*g);
+        list.insert(list.end(), more.begin(), more.end());
+    }
+    const cli::Given *from = line.last("from"), *to = line.last("to"), *step = line.last("step");
+    if (list.empty() && !from && !to)
+        throw UsageError("no show times given: --ms LIST, or --from and --to");
+    std::string text;
+    if (!list.empty()) {
+        for (int32_t ms : list)
+            printTime(ms, text);
+    } else {
+        if (!from || !to)
+            throw UsageError("--from and --to go together");
+        const int64_t first = cli::wholeValue(*from, INT32_MIN, INT32_MAX, msWanted);
+        const int64_t last = cli::wholeValue(*to, first, INT32_MAX, "a time no earlier than --from");
+        const int64_t stride = step ? cli::wholeValue(*step, 1, INT32_MAX, "a positive number of milliseconds") : 1000;
+        for (int64_t ms = first; ms <= last; ms += stride)
+            printTime(int32_t(ms), text);
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        return cli::fail(spec.name, "could not write the output");
+    return 0;
+}
+
 } // namespace
 
 int timelineCommand(int argc, char** argv)
 {
-    Request r;
-    const int status = parseArguments(argc, argv, r);
-    if (status >= 0)
-        return status;
-    std::string line;
-    if (!r.ranged) {
-        for (int32_t ms : r.list)
-            printTime(ms, line);
-    } else {
-        for (int64_t ms = r.from; ms <= r.to; ms += r.step)
-            printTime(int32_t(ms), line);
-    }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "trox-tool timeline: could not write the output\n");
-        return 1;
-    }
-    return 0;
+    return cli::runCommand(spec, timeline, argc, argv);
 }
