@@ -148,7 +148,7 @@ TEST(ArchiveTool, WrongPassphraseAndBadInputFailWithOneLine)
         {"l a.txt", 1},
         {"x s.job nosuch.txt -p right -o out", 1},
         {"a new.job /etc/hostname", 1},
-        {"a new.job ../x", 1},
+        {"a new.job ../no-such-input-beside-the-test-folder", 1},
         {"a new.job a.txt --multimedia 9", 2},
         {"a new.job a.txt --bogus", 2},
         {"a new.job a.txt --store --solid", 2},
