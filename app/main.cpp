@@ -1,6 +1,7 @@
 // The show's entry point: the real window system, then the show.
 #include "app/DemoApp.h"
 #include "platform/sdl/SdlDesktop.h"
+#include "platform/sdl/SdlSignals.h"
 
 int main()
 {
@@ -8,5 +9,5 @@ int main()
     setDesktop(&backend);
     int exitCode = runShow(nullptr);
     setDesktop(nullptr);
-    return exitCode;
+    return exitStatusAfterSignals(exitCode);
 }

@@ -1,6 +1,7 @@
 // The real backend's window, display modes, cursor, message boxes, clock and GL context.
 #include "platform/sdl/SdlDesktop.h"
 
+#include "platform/sdl/ModeWatcher.h"
 #include "platform/sdl/SdlSignals.h"
 
 #include <GL/gl.h>
@@ -27,7 +28,9 @@ constexpr FormatWish formatWishes[] = {
 
 SdlDesktop::SdlDesktop()
 {
-    // Interrupts and terminations are ours to handle: they must restore the display mode.
+    // Before SDL starts any thread: the watcher is a fork of this process.
+    startModeWatcher();
+    // Interrupts and terminations are ours to handle: the show ends in order on them.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     videoStarted = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) == 0;
     installSignalGuards();
@@ -35,12 +38,12 @@ SdlDesktop::SdlDesktop()
 
 SdlDesktop::~SdlDesktop()
 {
-    guardDisplayMode(nullptr);
     if (glContext)
         SDL_GL_DeleteContext(glContext);
     if (window)
         SDL_DestroyWindow(window);
     SDL_Quit();
+    noteShowModeInForce(false);
 }
 
 WindowHandle SdlDesktop::handle() const
@@ -141,7 +144,6 @@ WindowHandle SdlDesktop::createWindow(const char* className, const char* title, 
         return nullptr;
     windowAlive = true;
     style = windowStyle;
-    guardDisplayMode(window);
     return handle();
 }
 
@@ -244,6 +246,7 @@ int32_t SdlDesktop::changeDisplayMode(const DisplayMode* mode, uint32_t)
         if (fullscreen) {
             SDL_SetWindowFullscreen(window, 0);
             fullscreen = false;
+            noteShowModeInForce(false);
             applyStyle();
         }
         return cds::successful;
@@ -254,8 +257,12 @@ int32_t SdlDesktop::changeDisplayMode(const DisplayMode* mode, uint32_t)
             || SDL_BITSPERPIXEL(sdlMode.format) != mode->bitsPerPixel
             || uint32_t(sdlMode.refresh_rate) != mode->refreshHz)
             continue;
-        if (SDL_SetWindowDisplayMode(window, &sdlMode) != 0 || SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)
+        // Noted before the change, so that one cut short is undone too.
+        noteShowModeInForce(true);
+        if (SDL_SetWindowDisplayMode(window, &sdlMode) != 0 || SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0) {
+            noteShowModeInForce(fullscreen);
             return cds::badMode;
+        }
         fullscreen = true;
         return cds::successful;
     }
@@ -332,8 +339,8 @@ int32_t SdlDesktop::glInteger(uint32_t name)
 
 void SdlDesktop::exitProcess(int exitCode)
 {
-    guardDisplayMode(nullptr);
     SDL_Quit();
+    noteShowModeInForce(false);
     std::fflush(nullptr);
     std::_Exit(exitCode);
 }
