@@ -2,7 +2,7 @@
 // entry points and frame presentation, over the Desktop interface.
 #pragma once
 
-#include "data/RefString.h"
+#include "base/RefString.h"
 #include "platform/Desktop.h"
 #include "platform/GlEntryPoints.h"
 
