@@ -2,7 +2,7 @@
 add_executable(bench_reader ${CMAKE_CURRENT_LIST_DIR}/ReaderBench.cpp
   ${PROJECT_SOURCE_DIR}/tests/data/ArchiveKit.cpp)
 target_include_directories(bench_reader PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(bench_reader PRIVATE trox_data benchmark::benchmark)
+target_link_libraries(bench_reader PRIVATE trox_data trox_testfiles benchmark::benchmark)
 
 # The same on the archive writer's own archives.
 add_executable(bench_reader_written ${CMAKE_CURRENT_LIST_DIR}/ReaderWriterBench.cpp)

@@ -40,7 +40,7 @@ Decoded decode(const char* path)
 class JpegTest : public ::testing::Test {
 protected:
     HeadlessGl& gl = sharedGl();
-    ScratchDir dir;
+    WorkingDir dir{"trox-assets"};
     ReportLog reports;
 };
 

@@ -95,7 +95,7 @@ TEST_F(PlaybackTest, FadeOutStepsTheVolumeToZeroThenStopsTheOutput)
     std::string mp3 = writeSweepMp3(dir.file("sweep.mp3"), 3.0);
     Pcm reference = decodeWhole(mp3);
     SdlSoundLibrary real;
-    RecordingLibrary library(real);
+    RecordingSound library(real);
     {
         AudioDriver driver = AudioDriver::disk(capture);
         setSoundLibrary(&library);

@@ -3,12 +3,12 @@
 
 #include "data/Crc32.h"
 #include "data/EntryCipher.h"
+#include "tests/support/TempDir.h"
 
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace kit {
 
@@ -218,17 +218,7 @@ Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 std::string writeTemp(const Bytes& bytes)
 {
     // One folder per process, removed when the process ends.
-    struct Folder {
-        std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("trox-reader-" + std::to_string(getpid()));
-        Folder() { std::filesystem::create_directories(path); }
-        ~Folder()
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    };
-    static Folder folder;
+    static const TempDir folder("trox-reader");
     static std::atomic<int> counter{0};
     auto path = folder.path / ("a" + std::to_string(counter++) + ".job");
     std::FILE* f = std::fopen(path.c_str(), "wb");
