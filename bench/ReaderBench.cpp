@@ -11,27 +11,11 @@
 #include <memory>
 
 using kit::Bytes;
+using kit::VectorInput;
 
 namespace {
 
 constexpr uint32_t outputSize = 8u << 20; // bytes: several window wraps
-
-class VectorInput final : public PackedInput {
-public:
-    explicit VectorInput(const Bytes& b) : bytes(b) {}
-    int readPacked(uint8_t* destination, int count) override
-    {
-        int n = int(std::min<size_t>(size_t(count), bytes.size() - pos));
-        if (n > 0)
-            std::memcpy(destination, bytes.data() + pos, size_t(n));
-        pos += size_t(n);
-        return n;
-    }
-
-private:
-    const Bytes& bytes;
-    size_t pos = 0;
-};
 
 // One literal in five, matches of 5..60 bytes at distances up to 64 KB.
 Bytes lzStream()

@@ -2,6 +2,7 @@
 // text-like (LZ), sample-like (multimedia) and enciphered.
 #include "data/ArchiveReader.h"
 #include "data/ArchiveWriter.h"
+#include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +37,8 @@ std::vector<uint8_t> content(bool samples)
 
 void readWritten(benchmark::State& state, bool samples, const char* passphrase)
 {
-    std::string path = "/tmp/trox-bench-reader-" + std::to_string(getpid()) + ".job";
+    const TempDir scratch("trox-bench-reader");
+    const std::string path = scratch.file("written.job");
     ArchiveOptions options;
     options.passphrase = passphrase ? passphrase : "";
     std::string error;
@@ -52,7 +54,6 @@ void readWritten(benchmark::State& state, bool samples, const char* passphrase)
         std::free(data);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(entrySize));
-    std::remove(path.c_str());
 }
 
 void BM_ReadWrittenText(benchmark::State& state) { readWritten(state, false, nullptr); }

@@ -1,9 +1,8 @@
 // Helpers of the audio tests: sweeps, MP3 files, reference decodes, captures.
 #include "tests/audio/AudioTestSupport.h"
 
+#include "tests/support/Mp3Decode.h"
 #include "tools/soundtrack/Mp3Encoder.h"
-
-#include <mpg123.h>
 
 #include <cmath>
 #include <cstdio>
@@ -44,25 +43,7 @@ std::string writeSweepMp3(const std::string& path, double seconds, int rateHz, i
 
 Pcm decodeWhole(const std::string& path)
 {
-    mpg123_init();
-    mpg123_handle* h = mpg123_new(nullptr, nullptr);
-    mpg123_param(h, MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0);
-    mpg123_format_none(h);
-    mpg123_format(h, 44100, MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    Pcm pcm;
-    if (mpg123_open(h, path.c_str()) == MPG123_OK) {
-        std::vector<unsigned char> buffer(1 << 16);
-        size_t done = 0;
-        int result;
-        do {
-            result = mpg123_read(h, buffer.data(), buffer.size(), &done);
-            auto* s = reinterpret_cast<const int16_t*>(buffer.data());
-            pcm.insert(pcm.end(), s, s + done / 2);
-        } while (result == MPG123_OK || result == MPG123_NEW_FORMAT);
-        mpg123_close(h);
-    }
-    mpg123_delete(h);
-    return pcm;
+    return decodeMp3AsPlayed(path).pcm;
 }
 
 AudioDriver AudioDriver::disk(const std::string& captureFile)

@@ -5,8 +5,10 @@
 #include "data/EntryCipher.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -238,6 +240,15 @@ Bytes noise(size_t count, uint32_t seed)
         x = uint8_t(seed >> 24);
     }
     return b;
+}
+
+int VectorInput::readPacked(uint8_t* destination, int count)
+{
+    const int n = int(std::min<size_t>(size_t(count), bytes.size() - pos));
+    if (n > 0)
+        std::memcpy(destination, bytes.data() + pos, size_t(n));
+    pos += size_t(n);
+    return n;
 }
 
 } // namespace kit

@@ -5,6 +5,8 @@
 #include "tools/mesh/ObjImport.h"
 #include "tools/mesh/Ob3.h"
 
+#include "tests/support/TempDir.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -153,13 +155,6 @@ TEST(ObjImport, NamesTheLineOfMalformedInput)
 
 class MeshCommandTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = std::filesystem::temp_directory_path() / ("trox-mesh-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
     int run(std::vector<std::string> args)
     {
         std::vector<char*> argv;
@@ -168,7 +163,8 @@ protected:
         return meshCommand(int(argv.size()), argv.data());
     }
 
-    std::filesystem::path dir;
+    const TempDir scratch{"trox-mesh"};
+    const std::filesystem::path dir = scratch.path;
 };
 
 TEST_F(MeshCommandTest, ImportsACubeIntoAClosedMeshFittedToTheRange)
