@@ -81,6 +81,14 @@ long firstLoudFrame(const Pcm& pcm, int threshold)
     return -1;
 }
 
+long lastLoudFrame(const Pcm& pcm, int threshold)
+{
+    for (size_t i = pcm.size(); i-- > 0;)
+        if (std::abs(int(pcm[i])) > threshold)
+            return long(i / 2);
+    return -1;
+}
+
 long matchingFrames(const Pcm& a, long from, const Pcm& b, long bFrom)
 {
     long n = 0;

@@ -36,7 +36,8 @@ private:
 };
 Pcm readCapture(const std::string& path);
 
-// Index of the first frame with a sample whose magnitude exceeds threshold; -1: none.
+// Index of the first (last) frame with a sample whose magnitude exceeds threshold; -1: none.
 long firstLoudFrame(const Pcm& pcm, int threshold = 0);
+long lastLoudFrame(const Pcm& pcm, int threshold = 0);
 // Frames from `from` in a equal frames from `bFrom` in b, counted up to the first difference.
 long matchingFrames(const Pcm& a, long from, const Pcm& b, long bFrom);
