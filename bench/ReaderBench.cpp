@@ -2,6 +2,7 @@
 // LZ and multimedia streams alone, and whole archive reads of them.
 #include "data/ArchiveReader.h"
 #include "data/UnpackDecoder.h"
+#include "bench/EntryReads.h"
 #include "tests/data/ArchiveKit.h"
 
 #include <benchmark/benchmark.h>
@@ -107,14 +108,7 @@ void readWhole(benchmark::State& state, const Bytes& packed, const char* passphr
     kit::Entry e = kit::compressed("entry.bin", passphrase ? kit::encipher(packed, passphrase) : packed,
                                    content, passphrase ? 0x0004 : 0);
     std::string path = kit::writeTemp(kit::archive({kit::fileBlock(e)}));
-    for (auto _ : state) {
-        uint8_t* data = nullptr;
-        int size = 0;
-        if (!readArchiveEntry(&data, &size, "entry.bin", path.c_str(), passphrase))
-            state.SkipWithError("read failed");
-        std::free(data);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * outputSize);
+    readEntryEachIteration(state, path, "entry.bin", passphrase, outputSize);
     std::remove(path.c_str());
 }
 

@@ -2,6 +2,7 @@
 // text-like (LZ), sample-like (multimedia) and enciphered.
 #include "data/ArchiveReader.h"
 #include "data/ArchiveWriter.h"
+#include "bench/EntryReads.h"
 #include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
@@ -46,14 +47,7 @@ void readWritten(benchmark::State& state, bool samples, const char* passphrase)
         state.SkipWithError(error.c_str());
         return;
     }
-    for (auto _ : state) {
-        uint8_t* data = nullptr;
-        int size = 0;
-        if (!readArchiveEntry(&data, &size, "entry.bin", path.c_str(), passphrase))
-            state.SkipWithError("read failed");
-        std::free(data);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(entrySize));
+    readEntryEachIteration(state, path, "entry.bin", passphrase, int64_t(entrySize));
 }
 
 void BM_ReadWrittenText(benchmark::State& state) { readWritten(state, false, nullptr); }
