@@ -5,6 +5,7 @@
 
 #include "platform/GlWindow.h"
 #include "platform/sdl/SdlDesktop.h"
+#include "platform/sdl/SdlSignals.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -98,5 +99,5 @@ int showMain(int argc, char** argv)
     setDesktop(&backend);
     const int exitCode = playShow(nullptr, line.options);
     setDesktop(nullptr);
-    return exitCode;
+    return exitStatusAfterSignals(exitCode);
 }

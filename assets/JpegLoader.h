@@ -3,7 +3,7 @@
 #pragma once
 
 #include "assets/Texture.h"
-#include "data/RefString.h"
+#include "base/RefString.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // smooth vertex normals and the display list that draws it.
 #pragma once
 
-#include "data/RefString.h"
+#include "base/RefString.h"
 
 #include <GL/gl.h>
 #include <cstdint>

@@ -76,12 +76,12 @@ struct DataFolder {
             std::filesystem::current_path(given);
             return;
         }
-        scratch = std::make_unique<ScratchDir>();
+        scratch = std::make_unique<WorkingDir>("trox-assets");
         if (writeDefaultData(scratch->path))
             return;
         writeStandInData(scratch->path);
     }
-    std::unique_ptr<ScratchDir> scratch;
+    std::unique_ptr<WorkingDir> scratch;
 };
 
 DataFolder& dataFolder()
@@ -113,7 +113,7 @@ BENCHMARK(DemoSceneConstruction)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void DecodePicture512(benchmark::State& state)
 {
-    ScratchDir dir;
+    WorkingDir dir{"trox-assets"};
     writeJpeg(dir.path / "p.jpg", 512, 512, 3, texture);
     for (auto _ : state) {
         int w, h;

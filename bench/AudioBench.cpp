@@ -4,6 +4,7 @@
 #include "audio/MusicPlayer.h"
 #include "audio/SoundLibrary.h"
 #include "platform/scripted/ScriptedDesktop.h"
+#include "tests/support/TempDir.h"
 #include "tools/soundtrack/Soundtrack.h"
 
 #include <benchmark/benchmark.h>
@@ -17,23 +18,19 @@
 #include <unistd.h>
 
 namespace {
-// Removed at exit by its own destructor: an exit handler would run after the name
-// is gone.
+// Removed at exit with its folder: an exit handler would run after the name is gone.
 struct SoundtrackFile {
-    std::string path =
-        (std::filesystem::temp_directory_path() / ("trox-bench-" + std::to_string(getpid()) + ".mp3")).string();
+    const TempDir folder{"trox-bench-audio"};
+    const std::string path = folder.file("5.mp3");
     SoundtrackFile()
     {
         std::string error;
         if (!writeSoundtrack(path, &error)) {
             std::fprintf(stderr, "bench_audio: %s\n", error.c_str());
+            std::error_code ignored;
+            std::filesystem::remove_all(folder.path, ignored); // exit does not end a half-made object
             std::exit(1);
         }
-    }
-    ~SoundtrackFile()
-    {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
     }
 };
 
@@ -92,13 +89,13 @@ BENCHMARK(playToFirstSample)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 
 void synthesizeAndEncode(benchmark::State& state)
 {
-    std::string path = (std::filesystem::temp_directory_path() / ("trox-bench-synth-" + std::to_string(getpid()) + ".mp3")).string();
+    const TempDir folder("trox-bench-synth");
+    const std::string path = folder.file("5.mp3");
     for (auto _ : state) {
         std::string error;
         if (!writeSoundtrack(path, &error))
             state.SkipWithError(error.c_str());
     }
-    std::filesystem::remove(path);
 }
 BENCHMARK(synthesizeAndEncode)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -1,5 +1,6 @@
 // How long the default data set takes to generate (target: under 15 s for all of
 // it), and the archive's size against the meshes it holds.
+#include "tests/support/TempDir.h"
 #include "tools/assets/DataSet.h"
 
 #include <benchmark/benchmark.h>
@@ -8,27 +9,25 @@
 
 namespace {
 
-std::filesystem::path scratch(const char* what)
-{
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("trox-bench-" + std::string(what) + "-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir / "data");
-    return dir;
-}
+// A data set's folder with its data/, removed with the object.
+struct Scratch : TempDir {
+    Scratch() : TempDir("trox-bench") { std::filesystem::create_directories(path / "data"); }
+};
 
 void pictures(benchmark::State& state)
 {
-    const std::filesystem::path dir = scratch("pictures");
+    const Scratch scratch;
+    const std::filesystem::path& dir = scratch.path;
     std::string error;
     for (auto _ : state)
         if (!writePictures((dir / "data").string(), &error))
             state.SkipWithError(error.c_str());
-    std::filesystem::remove_all(dir);
 }
 
 void meshArchive(benchmark::State& state)
 {
-    const std::filesystem::path dir = scratch("archive");
+    const Scratch scratch;
+    const std::filesystem::path& dir = scratch.path;
     std::string error;
     std::vector<MeshEntry> meshes;
     for (auto _ : state)
@@ -45,19 +44,18 @@ void meshArchive(benchmark::State& state)
         state.counters["archive_bytes"] = archiveBytes;
         state.counters["archive_ratio"] = archiveBytes / double(meshBytes);
     }
-    std::filesystem::remove_all(dir);
 }
 
 void wholeSet(benchmark::State& state)
 {
-    const std::filesystem::path dir = scratch("set");
+    const Scratch scratch;
+    const std::filesystem::path& dir = scratch.path;
     std::string error;
     for (auto _ : state)
         if (!writeDataSet(dir.string(), &error)) {
             state.SkipWithError(error.c_str());
             break;
         }
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

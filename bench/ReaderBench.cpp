@@ -2,6 +2,7 @@
 // LZ and multimedia streams alone, and whole archive reads of them.
 #include "data/ArchiveReader.h"
 #include "data/UnpackDecoder.h"
+#include "bench/EntryReads.h"
 #include "tests/data/ArchiveKit.h"
 
 #include <benchmark/benchmark.h>
@@ -11,27 +12,11 @@
 #include <memory>
 
 using kit::Bytes;
+using kit::VectorInput;
 
 namespace {
 
 constexpr uint32_t outputSize = 8u << 20; // bytes: several window wraps
-
-class VectorInput final : public PackedInput {
-public:
-    explicit VectorInput(const Bytes& b) : bytes(b) {}
-    int readPacked(uint8_t* destination, int count) override
-    {
-        int n = int(std::min<size_t>(size_t(count), bytes.size() - pos));
-        if (n > 0)
-            std::memcpy(destination, bytes.data() + pos, size_t(n));
-        pos += size_t(n);
-        return n;
-    }
-
-private:
-    const Bytes& bytes;
-    size_t pos = 0;
-};
 
 // One literal in five, matches of 5..60 bytes at distances up to 64 KB.
 Bytes lzStream()
@@ -123,14 +108,7 @@ void readWhole(benchmark::State& state, const Bytes& packed, const char* passphr
     kit::Entry e = kit::compressed("entry.bin", passphrase ? kit::encipher(packed, passphrase) : packed,
                                    content, passphrase ? 0x0004 : 0);
     std::string path = kit::writeTemp(kit::archive({kit::fileBlock(e)}));
-    for (auto _ : state) {
-        uint8_t* data = nullptr;
-        int size = 0;
-        if (!readArchiveEntry(&data, &size, "entry.bin", path.c_str(), passphrase))
-            state.SkipWithError("read failed");
-        std::free(data);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * outputSize);
+    readEntryEachIteration(state, path, "entry.bin", passphrase, outputSize);
     std::remove(path.c_str());
 }
 

@@ -2,6 +2,8 @@
 // text-like (LZ), sample-like (multimedia) and enciphered.
 #include "data/ArchiveReader.h"
 #include "data/ArchiveWriter.h"
+#include "bench/EntryReads.h"
+#include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +38,8 @@ std::vector<uint8_t> content(bool samples)
 
 void readWritten(benchmark::State& state, bool samples, const char* passphrase)
 {
-    std::string path = "/tmp/trox-bench-reader-" + std::to_string(getpid()) + ".job";
+    const TempDir scratch("trox-bench-reader");
+    const std::string path = scratch.file("written.job");
     ArchiveOptions options;
     options.passphrase = passphrase ? passphrase : "";
     std::string error;
@@ -44,15 +47,7 @@ void readWritten(benchmark::State& state, bool samples, const char* passphrase)
         state.SkipWithError(error.c_str());
         return;
     }
-    for (auto _ : state) {
-        uint8_t* data = nullptr;
-        int size = 0;
-        if (!readArchiveEntry(&data, &size, "entry.bin", path.c_str(), passphrase))
-            state.SkipWithError("read failed");
-        std::free(data);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(entrySize));
-    std::remove(path.c_str());
+    readEntryEachIteration(state, path, "entry.bin", passphrase, int64_t(entrySize));
 }
 
 void BM_ReadWrittenText(benchmark::State& state) { readWritten(state, false, nullptr); }

@@ -4,6 +4,7 @@
 
 #include "data/ArchiveReader.h"
 #include "data/ArchiveWriter.h"
+#include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,9 +16,11 @@
 
 namespace {
 
+// One folder for the run, removed with what is left in it when the program ends.
 std::string scratch(const std::string& what)
 {
-    return "/tmp/trox-bench-writer-" + std::to_string(getpid()) + "-" + what;
+    static const TempDir folder("trox-bench-writer");
+    return folder.file(what);
 }
 
 // Bytes gzip -9 makes of the data, or 0 when gzip cannot be run.

@@ -2,6 +2,8 @@
 // every run on one machine measures the same bytes.
 #include "WriterCorpus.h"
 
+#include "tests/data/WriterCorpus.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -49,12 +51,6 @@ bool isProgram(const fs::path& p)
     return magic[0] == 0x7F && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F' && fs::file_size(p) < (2u << 20);
 }
 
-void put16(std::vector<uint8_t>& out, int v)
-{
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
 // Stereo 44.1 kHz: a bass line, a melody with harmonics, a little noise.
 std::vector<uint8_t> audio()
 {
@@ -68,8 +64,8 @@ std::vector<uint8_t> audio()
         double melody = 4000 * (std::sin(6.2832 * note * t) + 0.3 * std::sin(6.2832 * 2 * note * t));
         seed = seed * 1664525u + 1013904223u;
         int noise = int(seed >> 26) - 32;
-        put16(out, int(bass + melody) + noise);
-        put16(out, int(bass - 0.5 * melody) + noise);
+        corpus::put16(out, int(bass + melody) + noise);
+        corpus::put16(out, int(bass - 0.5 * melody) + noise);
     }
     out.resize(kindBytes);
     return out;
@@ -81,22 +77,12 @@ std::vector<uint8_t> meshes()
     std::vector<uint8_t> out;
     for (int m = 0; out.size() < kindBytes; ++m) {
         int side = 60 + (m * 17) % 80;
-        put16(out, side * side);
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x) {
-                double a = x * 6.2832 / side, b = y * 3.1416 / side;
-                double r = 1000 + 80 * std::sin(a * (m % 5 + 2)) * std::cos(b * 3);
-                put16(out, int(r * std::cos(a) * std::sin(b)));
-                put16(out, int(r * std::cos(b)));
-                put16(out, int(r * std::sin(a) * std::sin(b)));
-            }
-        put16(out, (side - 1) * (side - 1) * 2);
-        for (int y = 0; y + 1 < side; ++y)
-            for (int x = 0; x + 1 < side; ++x) {
-                int v = y * side + x;
-                for (int i : {v, v + 1, v + side, v + 1, v + side + 1, v + side})
-                    put16(out, i);
-            }
+        corpus::appendGridMesh(out, side, [side, m](int x, int y) {
+            double a = x * 6.2832 / side, b = y * 3.1416 / side;
+            double r = 1000 + 80 * std::sin(a * (m % 5 + 2)) * std::cos(b * 3);
+            return std::array<int, 3>{int(r * std::cos(a) * std::sin(b)), int(r * std::cos(b)),
+                                      int(r * std::sin(a) * std::sin(b))};
+        });
     }
     out.resize(kindBytes);
     return out;

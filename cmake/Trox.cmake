@@ -1,7 +1,7 @@
 include(GoogleTest)
 
 # trox_library(name SOURCES ... [LIBS ...]): one subsystem's static library, its
-# folder's parent on the include path so headers read "data/RefString.h".
+# folder's parent on the include path so headers read "base/RefString.h".
 function(trox_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})

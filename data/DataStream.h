@@ -2,7 +2,7 @@
 // of the data archive read into memory.
 #pragma once
 
-#include "data/RefString.h"
+#include "base/RefString.h"
 
 #include <cstdint>
 #include <cstdio>

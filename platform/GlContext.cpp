@@ -17,17 +17,9 @@ void fetch(Proc& field, const char* name)
 
 } // namespace
 
-const char* const glWindowExtensionNames[34] = {
-    "glMultiTexCoord1dEXT",  "glMultiTexCoord1dvARB", "glMultiTexCoord1fARB",  "glMultiTexCoord1fvARB",
-    "glMultiTexCoord1iARB",  "glMultiTexCoord1ivARB", "glMultiTexCoord1sARB",  "glMultiTexCoord1svARB",
-    "glMultiTexCoord2dARB",  "glMultiTexCoord2dvARB", "glMultiTexCoord2fARB",  "glMultiTexCoord2fvARB",
-    "glMultiTexCoord2iARB",  "glMultiTexCoord2ivARB", "glMultiTexCoord2sARB",  "glMultiTexCoord2svARB",
-    "glMultiTexCoord3dARB",  "glMultiTexCoord3dvARB", "glMultiTexCoord3fARB",  "glMultiTexCoord3fvARB",
-    "glMultiTexCoord3iARB",  "glMultiTexCoord3ivARB", "glMultiTexCoord3sARB",  "glMultiTexCoord3svARB",
-    "glMultiTexCoord4dARB",  "glMultiTexCoord4dvARB", "glMultiTexCoord4fARB",  "glMultiTexCoord4fvARB",
-    "glMultiTexCoord4iARB",  "glMultiTexCoord4ivARB", "glMultiTexCoord4sdARB", "glMultiTexCoord4svARB",
-    "glActiveTextureARB",    "glClientActiveTextureARB",
-};
+#define TROX_GL_ENTRY_POINT_NAME(type, name) #name,
+const char* const glWindowExtensionNames[glEntryPointCount] = {TROX_GL_ENTRY_POINTS(TROX_GL_ENTRY_POINT_NAME)};
+#undef TROX_GL_ENTRY_POINT_NAME
 
 void GlWindow::createContext(int32_t w, int32_t h)
 {
@@ -69,40 +61,9 @@ bool GlWindow::loadExtensions()
     if (maxTextureSize < 512)
         fatalError("support for atleast 512*512 resolution textures required");
 
-    fetch(glMultiTexCoord1dEXT, glWindowExtensionNames[0]);
-    fetch(glMultiTexCoord1dvARB, glWindowExtensionNames[1]);
-    fetch(glMultiTexCoord1fARB, glWindowExtensionNames[2]);
-    fetch(glMultiTexCoord1fvARB, glWindowExtensionNames[3]);
-    fetch(glMultiTexCoord1iARB, glWindowExtensionNames[4]);
-    fetch(glMultiTexCoord1ivARB, glWindowExtensionNames[5]);
-    fetch(glMultiTexCoord1sARB, glWindowExtensionNames[6]);
-    fetch(glMultiTexCoord1svARB, glWindowExtensionNames[7]);
-    fetch(glMultiTexCoord2dARB, glWindowExtensionNames[8]);
-    fetch(glMultiTexCoord2dvARB, glWindowExtensionNames[9]);
-    fetch(glMultiTexCoord2fARB, glWindowExtensionNames[10]);
-    fetch(glMultiTexCoord2fvARB, glWindowExtensionNames[11]);
-    fetch(glMultiTexCoord2iARB, glWindowExtensionNames[12]);
-    fetch(glMultiTexCoord2ivARB, glWindowExtensionNames[13]);
-    fetch(glMultiTexCoord2sARB, glWindowExtensionNames[14]);
-    fetch(glMultiTexCoord2svARB, glWindowExtensionNames[15]);
-    fetch(glMultiTexCoord3dARB, glWindowExtensionNames[16]);
-    fetch(glMultiTexCoord3dvARB, glWindowExtensionNames[17]);
-    fetch(glMultiTexCoord3fARB, glWindowExtensionNames[18]);
-    fetch(glMultiTexCoord3fvARB, glWindowExtensionNames[19]);
-    fetch(glMultiTexCoord3iARB, glWindowExtensionNames[20]);
-    fetch(glMultiTexCoord3ivARB, glWindowExtensionNames[21]);
-    fetch(glMultiTexCoord3sARB, glWindowExtensionNames[22]);
-    fetch(glMultiTexCoord3svARB, glWindowExtensionNames[23]);
-    fetch(glMultiTexCoord4dARB, glWindowExtensionNames[24]);
-    fetch(glMultiTexCoord4dvARB, glWindowExtensionNames[25]);
-    fetch(glMultiTexCoord4fARB, glWindowExtensionNames[26]);
-    fetch(glMultiTexCoord4fvARB, glWindowExtensionNames[27]);
-    fetch(glMultiTexCoord4iARB, glWindowExtensionNames[28]);
-    fetch(glMultiTexCoord4ivARB, glWindowExtensionNames[29]);
-    fetch(glMultiTexCoord4sdARB, glWindowExtensionNames[30]);
-    fetch(glMultiTexCoord4svARB, glWindowExtensionNames[31]);
-    fetch(glActiveTextureARB, glWindowExtensionNames[32]);
-    fetch(glClientActiveTextureARB, glWindowExtensionNames[33]);
+#define TROX_GL_ENTRY_POINT_FETCH(type, name) fetch(name, #name);
+    TROX_GL_ENTRY_POINTS(TROX_GL_ENTRY_POINT_FETCH)
+#undef TROX_GL_ENTRY_POINT_FETCH
 
     // The effects switch texture units through this entry point without asking;
     // without it the show must not start drawing.

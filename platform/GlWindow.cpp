@@ -21,20 +21,8 @@ constexpr char windowName[8] = "T.R.O.X";
 
 GlWindow::GlWindow()
     : quitRequested(0), keys{}, hwnd(nullptr), maxTextureSize(0), multitextureSupported(0), width(0),
-      height(0), ready(false), glMultiTexCoord1dEXT(nullptr), glMultiTexCoord1dvARB(nullptr),
-      glMultiTexCoord1fARB(nullptr), glMultiTexCoord1fvARB(nullptr), glMultiTexCoord1iARB(nullptr),
-      glMultiTexCoord1ivARB(nullptr), glMultiTexCoord1sARB(nullptr), glMultiTexCoord1svARB(nullptr),
-      glMultiTexCoord2dARB(nullptr), glMultiTexCoord2dvARB(nullptr), glMultiTexCoord2fARB(nullptr),
-      glMultiTexCoord2fvARB(nullptr), glMultiTexCoord2iARB(nullptr), glMultiTexCoord2ivARB(nullptr),
-      glMultiTexCoord2sARB(nullptr), glMultiTexCoord2svARB(nullptr), glMultiTexCoord3dARB(nullptr),
-      glMultiTexCoord3dvARB(nullptr), glMultiTexCoord3fARB(nullptr), glMultiTexCoord3fvARB(nullptr),
-      glMultiTexCoord3iARB(nullptr), glMultiTexCoord3ivARB(nullptr), glMultiTexCoord3sARB(nullptr),
-      glMultiTexCoord3svARB(nullptr), glMultiTexCoord4dARB(nullptr), glMultiTexCoord4dvARB(nullptr),
-      glMultiTexCoord4fARB(nullptr), glMultiTexCoord4fvARB(nullptr), glMultiTexCoord4iARB(nullptr),
-      glMultiTexCoord4ivARB(nullptr), glMultiTexCoord4sdARB(nullptr), glMultiTexCoord4svARB(nullptr),
-      glActiveTextureARB(nullptr), glClientActiveTextureARB(nullptr), renderContext(nullptr),
-      deviceContext(nullptr), accelTable(nullptr), requestedHeight(0), requestedWidth(0), windowedStyle(0),
-      windowRect{}, windowed(1)
+      height(0), ready(false), renderContext(nullptr), deviceContext(nullptr), accelTable(nullptr),
+      requestedHeight(0), requestedWidth(0), windowedStyle(0), windowRect{}, windowed(1)
 {
 }
 

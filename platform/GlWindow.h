@@ -2,8 +2,9 @@
 // entry points and frame presentation, over the Desktop interface.
 #pragma once
 
-#include "data/RefString.h"
+#include "base/RefString.h"
 #include "platform/Desktop.h"
+#include "platform/GlEntryPoints.h"
 
 #include <GL/gl.h>
 #include <cstdint>
@@ -45,40 +46,9 @@ public:
     int32_t height;          // drawing area, pixels
     bool ready;              // window and context usable, no mode switch under way
 
-    PFNGLMULTITEXCOORD1DARBPROC glMultiTexCoord1dEXT;
-    PFNGLMULTITEXCOORD1DVARBPROC glMultiTexCoord1dvARB;
-    PFNGLMULTITEXCOORD1FARBPROC glMultiTexCoord1fARB;
-    PFNGLMULTITEXCOORD1FVARBPROC glMultiTexCoord1fvARB;
-    PFNGLMULTITEXCOORD1IARBPROC glMultiTexCoord1iARB;
-    PFNGLMULTITEXCOORD1IVARBPROC glMultiTexCoord1ivARB;
-    PFNGLMULTITEXCOORD1SARBPROC glMultiTexCoord1sARB;
-    PFNGLMULTITEXCOORD1SVARBPROC glMultiTexCoord1svARB;
-    PFNGLMULTITEXCOORD2DARBPROC glMultiTexCoord2dARB;
-    PFNGLMULTITEXCOORD2DVARBPROC glMultiTexCoord2dvARB;
-    PFNGLMULTITEXCOORD2FARBPROC glMultiTexCoord2fARB;
-    PFNGLMULTITEXCOORD2FVARBPROC glMultiTexCoord2fvARB;
-    PFNGLMULTITEXCOORD2IARBPROC glMultiTexCoord2iARB;
-    PFNGLMULTITEXCOORD2IVARBPROC glMultiTexCoord2ivARB;
-    PFNGLMULTITEXCOORD2SARBPROC glMultiTexCoord2sARB;
-    PFNGLMULTITEXCOORD2SVARBPROC glMultiTexCoord2svARB;
-    PFNGLMULTITEXCOORD3DARBPROC glMultiTexCoord3dARB;
-    PFNGLMULTITEXCOORD3DVARBPROC glMultiTexCoord3dvARB;
-    PFNGLMULTITEXCOORD3FARBPROC glMultiTexCoord3fARB;
-    PFNGLMULTITEXCOORD3FVARBPROC glMultiTexCoord3fvARB;
-    PFNGLMULTITEXCOORD3IARBPROC glMultiTexCoord3iARB;
-    PFNGLMULTITEXCOORD3IVARBPROC glMultiTexCoord3ivARB;
-    PFNGLMULTITEXCOORD3SARBPROC glMultiTexCoord3sARB;
-    PFNGLMULTITEXCOORD3SVARBPROC glMultiTexCoord3svARB;
-    PFNGLMULTITEXCOORD4DARBPROC glMultiTexCoord4dARB;
-    PFNGLMULTITEXCOORD4DVARBPROC glMultiTexCoord4dvARB;
-    PFNGLMULTITEXCOORD4FARBPROC glMultiTexCoord4fARB;
-    PFNGLMULTITEXCOORD4FVARBPROC glMultiTexCoord4fvARB;
-    PFNGLMULTITEXCOORD4IARBPROC glMultiTexCoord4iARB;
-    PFNGLMULTITEXCOORD4IVARBPROC glMultiTexCoord4ivARB;
-    PFNGLMULTITEXCOORD4SARBPROC glMultiTexCoord4sdARB;
-    PFNGLMULTITEXCOORD4SVARBPROC glMultiTexCoord4svARB;
-    PFNGLACTIVETEXTUREARBPROC glActiveTextureARB;
-    PFNGLCLIENTACTIVETEXTUREARBPROC glClientActiveTextureARB;
+#define TROX_GL_ENTRY_POINT_FIELD(type, name) type name = nullptr;
+    TROX_GL_ENTRY_POINTS(TROX_GL_ENTRY_POINT_FIELD)
+#undef TROX_GL_ENTRY_POINT_FIELD
 
     RenderContext renderContext;
     DeviceContext deviceContext;
@@ -101,7 +71,7 @@ private:
 };
 
 // The names loadExtensions asks the driver for, in field order.
-extern const char* const glWindowExtensionNames[34];
+extern const char* const glWindowExtensionNames[glEntryPointCount];
 
 // Whether `name` is a whole space-delimited word of `list` (an extension string).
 bool extensionListHas(const char* list, const char* name);

@@ -1,6 +1,7 @@
 // The real backend's window, display modes, cursor, message boxes, clock and GL context.
 #include "platform/sdl/SdlDesktop.h"
 
+#include "platform/sdl/ModeWatcher.h"
 #include "platform/sdl/SdlSignals.h"
 
 #include <GL/gl.h>
@@ -27,7 +28,11 @@ constexpr FormatWish formatWishes[] = {
 
 SdlDesktop::SdlDesktop(const SdlDesktopOptions& options)
 {
-    // Interrupts and terminations are ours to handle: they must restore the display mode.
+    // Before SDL starts any thread: the watcher is a fork of this process. Offscreen
+    // there is no desktop mode to put back.
+    if (!options.offscreen)
+        startModeWatcher();
+    // Interrupts and terminations are ours to handle: the show ends in order on them.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Only over the environment's choice, and only for this start: a later backend in
     // the same process chooses again.
@@ -41,12 +46,12 @@ SdlDesktop::SdlDesktop(const SdlDesktopOptions& options)
 
 SdlDesktop::~SdlDesktop()
 {
-    guardDisplayMode(nullptr);
     if (glContext)
         SDL_GL_DeleteContext(glContext);
     if (window)
         SDL_DestroyWindow(window);
     SDL_Quit();
+    noteShowModeInForce(false);
 }
 
 WindowHandle SdlDesktop::handle() const
@@ -147,7 +152,6 @@ WindowHandle SdlDesktop::createWindow(const char* className, const char* title, 
         return nullptr;
     windowAlive = true;
     style = windowStyle;
-    guardDisplayMode(window);
     return handle();
 }
 
@@ -250,6 +254,7 @@ int32_t SdlDesktop::changeDisplayMode(const DisplayMode* mode, uint32_t)
         if (fullscreen) {
             SDL_SetWindowFullscreen(window, 0);
             fullscreen = false;
+            noteShowModeInForce(false);
             applyStyle();
         }
         return cds::successful;
@@ -260,8 +265,12 @@ int32_t SdlDesktop::changeDisplayMode(const DisplayMode* mode, uint32_t)
             || SDL_BITSPERPIXEL(sdlMode.format) != mode->bitsPerPixel
             || uint32_t(sdlMode.refresh_rate) != mode->refreshHz)
             continue;
-        if (SDL_SetWindowDisplayMode(window, &sdlMode) != 0 || SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)
+        // Noted before the change, so that one cut short is undone too.
+        noteShowModeInForce(true);
+        if (SDL_SetWindowDisplayMode(window, &sdlMode) != 0 || SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0) {
+            noteShowModeInForce(fullscreen);
             return cds::badMode;
+        }
         fullscreen = true;
         return cds::successful;
     }
@@ -338,8 +347,8 @@ int32_t SdlDesktop::glInteger(uint32_t name)
 
 void SdlDesktop::exitProcess(int exitCode)
 {
-    guardDisplayMode(nullptr);
     SDL_Quit();
+    noteShowModeInForce(false);
     std::fflush(nullptr);
     std::_Exit(exitCode);
 }

@@ -4,8 +4,9 @@
 // Implements every Desktop operation. What differs from a desktop with native
 // windows: the window's rectangle is its client area; the pixel format is chosen
 // when the window is made (closest to double-buffered RGBA with the deepest depth
-// buffer); fullscreen is SDL's real display-mode change to the mode asked for; a
-// message box that cannot be shown goes to standard error.
+// buffer); fullscreen is SDL's real display-mode change to the mode asked for, which
+// a watcher process undoes if the show dies with it in force; a message box that
+// cannot be shown goes to standard error.
 #pragma once
 
 #include "platform/Desktop.h"

@@ -52,7 +52,8 @@ void SdlDesktop::collectEvents()
 {
     if (!videoStarted)
         return;
-    if (takeSignalledClose())
+    // Kept until there is a window to close, so that no signal is lost during start-up.
+    if (windowAlive && takeSignalledClose())
         queueForWindow(msg::close, 0, 0);
     SDL_Event event;
     while (SDL_PollEvent(&event))

@@ -1,67 +1,60 @@
-// Signal handlers that restore the desktop's display mode before the process ends.
+// Signal handlers that only take note, and the watchdog that ends a show that does not end.
 #include "platform/sdl/SdlSignals.h"
 
-#include <SDL.h>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <ctime>
+#include <pthread.h>
+#include <semaphore.h>
 #include <unistd.h>
 
 namespace {
 
-std::atomic<SDL_Window*> guardedWindow{nullptr};
-volatile std::sig_atomic_t closingSignalsSeen = 0;
-volatile std::sig_atomic_t closePending = 0;
-volatile std::sig_atomic_t pendingSignal = 0;
-volatile std::sig_atomic_t emergencyUnderWay = 0;
-pid_t guardedProcess = 0; // a child forked to show a message box just ends
+// Only lock-free atomics may be touched from a handler.
+static_assert(std::atomic<int>::is_always_lock_free);
+
+std::atomic<int> firstSignal{0}; // the signal that asked the show to end; 0 while none has
+std::atomic<int> closePending{0};
+pid_t guardedProcess = 0; // a child SDL forks to show a message box just ends
+sem_t signalled;          // posted by the first signal, to start the watchdog's count
 
 constexpr int closingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-
-// How long the show may take to end in order (it may be waiting in a message box).
-constexpr unsigned orderlyEndSeconds = 3;
-
-// Not async-signal-safe, but the process is ending and a display left at 640x480
-// is the worse outcome.
-void leaveFullscreen()
-{
-    if (emergencyUnderWay)
-        return;
-    emergencyUnderWay = 1;
-    if (SDL_Window* window = guardedWindow.exchange(nullptr)) {
-        SDL_SetWindowFullscreen(window, 0);
-        SDL_Quit();
-    }
-}
 
 void onClosingSignal(int signal)
 {
     if (getpid() != guardedProcess)
         _exit(128 + signal);
-    const bool first = closingSignalsSeen == 0;
-    closingSignalsSeen = 1;
-    if (first && guardedWindow.load()) {
-        closePending = 1;
-        pendingSignal = signal;
-        alarm(orderlyEndSeconds);
-        return;
+    int none = 0;
+    if (!firstSignal.compare_exchange_strong(none, signal))
+        _exit(128 + signal); // asked twice: the viewer will not wait for the order
+    closePending.store(1);
+    sem_post(&signalled);
+}
+
+// Off the main thread, so a frame blocked in the driver cannot hold it up.
+void* watchdog(void*)
+{
+    while (sem_wait(&signalled) != 0 && errno == EINTR) {
     }
-    leaveFullscreen();
-    _exit(128 + signal);
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += orderlyEndSeconds;
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    }
+    _exit(128 + firstSignal.load());
 }
 
-void onOrderlyEndOverdue(int)
+void startWatchdog()
 {
-    leaveFullscreen();
-    _exit(128 + pendingSignal);
-}
-
-void onCrashSignal(int signal)
-{
-    if (getpid() == guardedProcess)
-        leaveFullscreen();
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+    // The thread takes the mask it is made with: no signal is delivered to it.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, watchdog, nullptr) == 0)
+        pthread_detach(thread);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void install(int signal, void (*handler)(int))
@@ -76,28 +69,27 @@ void install(int signal, void (*handler)(int))
 
 void installSignalGuards()
 {
+    if (guardedProcess == getpid())
+        return;
     guardedProcess = getpid();
+    sem_init(&signalled, 0, 0);
+    startWatchdog();
     for (int signal : closingSignals)
         install(signal, onClosingSignal);
-    for (int signal : crashSignals)
-        install(signal, onCrashSignal);
-    install(SIGALRM, onOrderlyEndOverdue);
-}
-
-void guardDisplayMode(SDL_Window* window)
-{
-    guardedWindow.store(window);
 }
 
 bool closingSignalArrived()
 {
-    return closingSignalsSeen != 0;
+    return firstSignal.load() != 0;
 }
 
 bool takeSignalledClose()
 {
-    if (!closePending)
-        return false;
-    closePending = 0;
-    return true;
+    return closePending.exchange(0) != 0;
+}
+
+int exitStatusAfterSignals(int status)
+{
+    const int signal = firstSignal.load();
+    return signal ? 128 + signal : status;
 }

@@ -1,19 +1,22 @@
-// Whatever ends the process, the display must be left in the desktop's mode.
+// Interrupts, terminations, hang-ups and quits end the show in order, and always within
+// a few seconds.
 #pragma once
 
-struct SDL_Window;
-
-// Catches interrupts, terminations and crashes. The first interrupt or termination
-// asks the window to close, which ends the show in order; a second one, a show that
-// has not ended three seconds later, or a crash leaves fullscreen at once and ends
-// the process.
+// The handlers only note the signal; the event loop turns the note into a close of
+// the window, which ends the show in order. A second signal, or a show still running
+// orderlyEndSeconds after the first, ends the process at once from a watchdog thread
+// (a frame can be stuck in the driver, where no flag is looked at). The display mode
+// is then put back by the mode watcher.
 void installSignalGuards();
 
-// The window to take out of fullscreen in an emergency; null when there is none.
-void guardDisplayMode(SDL_Window* window);
+constexpr unsigned orderlyEndSeconds = 3;
 
 // Whether an interrupt or termination arrived since the last call.
 bool takeSignalledClose();
 
 // Whether the process was asked to end by a signal: nothing should wait for the viewer then.
 bool closingSignalArrived();
+
+// What the process should exit with: 128 + the signal that asked it to end, as a shell
+// reports a process ended by that signal; otherwise `status`.
+int exitStatusAfterSignals(int status);

@@ -2,9 +2,9 @@
 // clock, the seek keys and the ways the loop ends.
 #include "app/DemoApp.h"
 #include "audio/MusicPlayer.h"
-#include "audio/SoundLibrary.h"
 #include "platform/GlWindow.h"
 #include "platform/scripted/ScriptedDesktop.h"
+#include "tests/support/RecordingSound.h"
 
 #include <gtest/gtest.h>
 
@@ -12,44 +12,6 @@
 #include <vector>
 
 namespace {
-
-// A sound library that plays nothing and remembers what it was asked.
-class RecordingSound : public SoundLibrary {
-public:
-    std::vector<std::string> calls;
-    std::vector<int64_t> positions; // bytes
-    std::vector<uint32_t> volumes;
-
-    uint32_t version() override { return sound::version; }
-    bool init(int32_t, uint32_t, uint32_t) override { return note("init"); }
-    StreamHandle streamCreateFile(bool, const char* path, uint64_t, uint64_t, uint32_t) override
-    {
-        note(std::string("load ") + path);
-        return 7;
-    }
-    bool start() override { return note("start"); }
-    bool streamPlay(StreamHandle, bool, uint32_t) override { return note("play"); }
-    bool channelSetPosition(StreamHandle, int64_t position) override
-    {
-        positions.push_back(position);
-        return note("seek");
-    }
-    int64_t channelGetPosition(StreamHandle) override { return 0; }
-    bool setVolume(uint32_t volume) override
-    {
-        volumes.push_back(volume);
-        return true;
-    }
-    bool stop() override { return note("stop"); }
-    bool free() override { return note("free"); }
-
-private:
-    bool note(const std::string& call)
-    {
-        calls.push_back(call);
-        return true;
-    }
-};
 
 GlWindow* target = nullptr;
 
@@ -61,6 +23,10 @@ intptr_t testProc(WindowHandle window, uint32_t message, uintptr_t wParam, intpt
 // With the clock advancing 1 ms per reading, the intro's last reading is 1000,
 // the music starts at 1001 (show time 400) and frame n is drawn at show time 401 + n.
 constexpr int32_t firstFrameMs = 401;
+
+// A show's music from start to end, the fade's volume steps aside.
+const std::vector<std::string> showsSoundCalls{
+    "version", "init -1 44100 0", "stream 0 0 0 0x20000 data\\5.mp3", "start", "play 0 0", "stop", "free"};
 
 class DemoAppTest : public ::testing::Test {
 protected:
@@ -81,11 +47,6 @@ protected:
         setSoundLibrary(nullptr);
     }
 
-    std::vector<std::string> callsAfterLoad() const
-    {
-        return std::vector<std::string>(sound.calls.begin() + 2, sound.calls.end());
-    }
-
     ScriptedDesktop d;
     RecordingSound sound;
     GlWindow w;
@@ -99,7 +60,7 @@ TEST_F(DemoAppTest, QuitBeforeTheLoopDrawsNothingButStillFades)
     app.run();
     EXPECT_TRUE(frames.empty());
     EXPECT_EQ(d.presents, 0);
-    EXPECT_EQ(sound.calls, (std::vector<std::string>{"init", "load data\\5.mp3", "start", "play", "stop", "free"}));
+    EXPECT_EQ(sound.callsExcept("volume"), showsSoundCalls);
     ASSERT_EQ(sound.volumes.size(), 21u);
     EXPECT_EQ(sound.volumes.front(), 100u);
     EXPECT_EQ(sound.volumes.back(), 0u);
@@ -139,7 +100,7 @@ TEST_F(DemoAppTest, EscapeDuringTheIntroOnlyCountsIfStillHeld)
     heldApp.window = &window;
     heldApp.run();
     EXPECT_EQ(held.presents, 0) << "held through the intro";
-    EXPECT_EQ(heldSound.calls, (std::vector<std::string>{"init", "load data\\5.mp3", "start", "play", "stop", "free"}));
+    EXPECT_EQ(heldSound.callsExcept("volume"), showsSoundCalls);
     window.shutdown();
     setDesktop(&d);
     setSoundLibrary(&sound);
@@ -315,7 +276,10 @@ TEST_F(DemoAppTest, StartBeginsAtTheTimeAsASeekDoes)
         ASSERT_EQ(frames[i], frames[i - 1] + 1);
     ASSERT_EQ(sound.positions.size(), 1u);
     EXPECT_EQ(sound.positions[0], musicBytePosition(100000)) << "the music is where the clock is";
-    EXPECT_EQ(callsAfterLoad(), (std::vector<std::string>{"start", "play", "seek", "stop", "free"}));
+    EXPECT_EQ(sound.callsExcept("volume"),
+              (std::vector<std::string>{"version", "init -1 44100 0", "stream 0 0 0 0x20000 data\\5.mp3", "start",
+                                        "play 0 0", "position " + std::to_string(musicBytePosition(100000)), "stop",
+                                        "free"}));
 }
 
 } // namespace

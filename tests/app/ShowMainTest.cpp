@@ -4,8 +4,8 @@
 #include "app/DataDirectory.h"
 #include "app/DemoApp.h"
 #include "assets/DemoScene.h"
-#include "audio/SoundLibrary.h"
 #include "platform/scripted/ScriptedDesktop.h"
+#include "tests/support/RecordingSound.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,23 +14,6 @@
 #include <filesystem>
 
 namespace {
-
-class SilentSound : public SoundLibrary {
-public:
-    int seeks = 0;
-    bool freed = false;
-    bool initialised = false;
-    uint32_t version() override { return sound::version; }
-    bool init(int32_t, uint32_t, uint32_t) override { return initialised = true; }
-    StreamHandle streamCreateFile(bool, const char*, uint64_t, uint64_t, uint32_t) override { return 1; }
-    bool start() override { return true; }
-    bool streamPlay(StreamHandle, bool, uint32_t) override { return true; }
-    bool channelSetPosition(StreamHandle, int64_t) override { return ++seeks, true; }
-    int64_t channelGetPosition(StreamHandle) override { return 0; }
-    bool setVolume(uint32_t) override { return true; }
-    bool stop() override { return true; }
-    bool free() override { return freed = true; }
-};
 
 // Every file the show loads, as the data set holds them (the meshes as plain files).
 std::vector<std::string> allShowFiles()
@@ -50,8 +33,6 @@ class ShowMainTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(dir.path);
         setDesktop(&d);
         setSoundLibrary(&sound);
         d.tickStep = 1;
@@ -59,7 +40,6 @@ protected:
     void TearDown() override
     {
         setSoundLibrary(nullptr);
-        std::filesystem::current_path(previous);
     }
 
     // Placeholders: the check looks for files, it does not read them.
@@ -71,10 +51,9 @@ protected:
 
     bool windowMade() const { return std::find(d.log.begin(), d.log.end(), "class T.R.O.X") != d.log.end(); }
 
-    TempDir dir{"trox-showmain"};
-    std::filesystem::path previous;
+    WorkingDir dir{"trox-showmain"};
     ScriptedDesktop d;
-    SilentSound sound;
+    RecordingSound sound;
 };
 
 TEST_F(ShowMainTest, AnEmptyDirectoryIsOneReportBeforeAnyWindow)
@@ -89,7 +68,9 @@ TEST_F(ShowMainTest, AnEmptyDirectoryIsOneReportBeforeAnyWindow)
                                     "data\\riptring2.jpg", "trox-tool assets DIR"})
         EXPECT_NE(text.find(file), std::string::npos) << file << " in " << text;
     EXPECT_FALSE(windowMade());
-    EXPECT_FALSE(sound.initialised);
+    EXPECT_TRUE(std::none_of(sound.calls.begin(), sound.calls.end(),
+                             [](const std::string& call) { return call.rfind("init", 0) == 0; }))
+        << "no sound device is opened for a show that cannot play";
 }
 
 TEST_F(ShowMainTest, OneMissingPictureIsNamedAlone)
@@ -160,7 +141,7 @@ TEST_F(ShowMainTest, LoadFailuresAreReportedAndNoFrameIsDrawn)
     for (const ScriptedDesktop::Box& box : d.boxes)
         EXPECT_EQ(box.title, "Error") << box.text;
     EXPECT_EQ(d.presents, 0);
-    EXPECT_TRUE(sound.freed);
+    EXPECT_EQ(sound.calls.back(), "free");
     EXPECT_EQ(theWindow, nullptr);
     EXPECT_FALSE(d.modeChanges.back().has_value()) << "the desktop mode is back";
     EXPECT_EQ(d.log.back(), "quit 0");

@@ -31,7 +31,7 @@ protected:
     }
 
     HeadlessGl& gl = sharedGl();
-    ScratchDir dir;
+    WorkingDir dir{"trox-assets"};
     ReportLog reports;
     GlWindow window;
     std::vector<MeshEntry> meshes;

@@ -75,7 +75,7 @@ protected:
     }
 
     HeadlessGl& gl = sharedGl();
-    ScratchDir dir;
+    WorkingDir dir{"trox-assets"};
     ReportLog reports;
     GlWindow windowObject;
     GlWindow* const window = &windowObject;

@@ -53,7 +53,7 @@ std::vector<uint8_t> withSize(std::vector<uint8_t> jpeg, uint16_t width, uint16_
 class JpegTest : public ::testing::Test {
 protected:
     HeadlessGl& gl = sharedGl();
-    ScratchDir dir;
+    WorkingDir dir{"trox-assets"};
     ReportLog reports;
 };
 

@@ -36,7 +36,7 @@ void fill(Mesh& mesh, const std::vector<std::vector<float>>& positions, const st
 class MeshFileTest : public ::testing::Test {
 protected:
     HeadlessGl& gl = sharedGl();
-    ScratchDir dir;
+    WorkingDir dir{"trox-assets"};
     ReportLog reports;
 };
 

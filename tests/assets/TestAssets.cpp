@@ -89,21 +89,6 @@ std::vector<uint8_t> ob3Bytes(const std::vector<Ob3Vertex>& vertices, const std:
     return ob3Bytes(uint16_t(vertices.size()), uint16_t(faces.size()), vertices, faces);
 }
 
-ScratchDir::ScratchDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "trox-assets-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-    previous = std::filesystem::current_path();
-    std::filesystem::current_path(path);
-}
-
-ScratchDir::~ScratchDir()
-{
-    std::filesystem::current_path(previous);
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-}
-
 HeadlessGl& sharedGl()
 {
     static HeadlessGl* gl = new HeadlessGl(640, 480);

@@ -41,16 +41,3 @@ class HeadlessGl;
 // the GL driver before exit would hide its own allocations from the leak report.
 HeadlessGl& sharedGl();
 
-// A fresh directory that is the working directory for the object's lifetime.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    std::filesystem::path path;
-
-private:
-    std::filesystem::path previous;
-};

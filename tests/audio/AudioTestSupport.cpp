@@ -1,9 +1,8 @@
 // Helpers of the audio tests: sweeps, MP3 files, reference decodes, captures.
 #include "tests/audio/AudioTestSupport.h"
 
+#include "tests/support/Mp3Decode.h"
 #include "tools/soundtrack/Mp3Encoder.h"
-
-#include <mpg123.h>
 
 #include <cmath>
 #include <cstdio>
@@ -44,25 +43,7 @@ std::string writeSweepMp3(const std::string& path, double seconds, int rateHz, i
 
 Pcm decodeWhole(const std::string& path)
 {
-    mpg123_init();
-    mpg123_handle* h = mpg123_new(nullptr, nullptr);
-    mpg123_param(h, MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0);
-    mpg123_format_none(h);
-    mpg123_format(h, 44100, MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    Pcm pcm;
-    if (mpg123_open(h, path.c_str()) == MPG123_OK) {
-        std::vector<unsigned char> buffer(1 << 16);
-        size_t done = 0;
-        int result;
-        do {
-            result = mpg123_read(h, buffer.data(), buffer.size(), &done);
-            auto* s = reinterpret_cast<const int16_t*>(buffer.data());
-            pcm.insert(pcm.end(), s, s + done / 2);
-        } while (result == MPG123_OK || result == MPG123_NEW_FORMAT);
-        mpg123_close(h);
-    }
-    mpg123_delete(h);
-    return pcm;
+    return decodeMp3AsPlayed(path).pcm;
 }
 
 AudioDriver AudioDriver::disk(const std::string& captureFile)
@@ -100,6 +81,14 @@ long firstLoudFrame(const Pcm& pcm, int threshold)
     return -1;
 }
 
+long lastLoudFrame(const Pcm& pcm, int threshold)
+{
+    for (size_t i = pcm.size(); i-- > 0;)
+        if (std::abs(int(pcm[i])) > threshold)
+            return long(i / 2);
+    return -1;
+}
+
 long matchingFrames(const Pcm& a, long from, const Pcm& b, long bFrom)
 {
     long n = 0;
@@ -108,68 +97,4 @@ long matchingFrames(const Pcm& a, long from, const Pcm& b, long bFrom)
            a[size_t(from + n) * 2 + 1] == b[size_t(bFrom + n) * 2 + 1])
         ++n;
     return n;
-}
-
-uint32_t RecordingLibrary::version()
-{
-    calls.push_back("version");
-    return reportedVersion;
-}
-
-bool RecordingLibrary::init(int32_t device, uint32_t rateHz, uint32_t flags)
-{
-    calls.push_back("init " + std::to_string(device) + " " + std::to_string(rateHz) + " " +
-                    std::to_string(flags));
-    return real.init(device, rateHz, flags);
-}
-
-StreamHandle RecordingLibrary::streamCreateFile(bool fromMemory, const char* path, uint64_t offset,
-                                                uint64_t length, uint32_t flags)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "stream %d %llu %llu 0x%x", int(fromMemory),
-                  (unsigned long long)offset, (unsigned long long)length, flags);
-    calls.push_back(text);
-    return real.streamCreateFile(fromMemory, path, offset, length, flags);
-}
-
-bool RecordingLibrary::start()
-{
-    calls.push_back("start");
-    return real.start();
-}
-
-bool RecordingLibrary::streamPlay(StreamHandle stream, bool flush, uint32_t flags)
-{
-    calls.push_back("play " + std::to_string(flush) + " " + std::to_string(flags));
-    return real.streamPlay(stream, flush, flags);
-}
-
-bool RecordingLibrary::channelSetPosition(StreamHandle stream, int64_t positionBytes)
-{
-    calls.push_back("position " + std::to_string(positionBytes));
-    return real.channelSetPosition(stream, positionBytes);
-}
-
-int64_t RecordingLibrary::channelGetPosition(StreamHandle stream)
-{
-    return real.channelGetPosition(stream);
-}
-
-bool RecordingLibrary::setVolume(uint32_t volume)
-{
-    calls.push_back("volume " + std::to_string(volume));
-    return real.setVolume(volume);
-}
-
-bool RecordingLibrary::stop()
-{
-    calls.push_back("stop");
-    return real.stop();
-}
-
-bool RecordingLibrary::free()
-{
-    calls.push_back("free");
-    return real.free();
 }

@@ -4,6 +4,7 @@
 
 #include "audio/SoundLibrary.h"
 #include "audio/sdl/SdlSoundLibrary.h"
+#include "tests/support/RecordingSound.h"
 #include "tests/support/TempDir.h"
 
 #include <cstdint>
@@ -35,30 +36,8 @@ private:
 };
 Pcm readCapture(const std::string& path);
 
-// Index of the first frame with a sample whose magnitude exceeds threshold; -1: none.
+// Index of the first (last) frame with a sample whose magnitude exceeds threshold; -1: none.
 long firstLoudFrame(const Pcm& pcm, int threshold = 0);
+long lastLoudFrame(const Pcm& pcm, int threshold = 0);
 // Frames from `from` in a equal frames from `bFrom` in b, counted up to the first difference.
 long matchingFrames(const Pcm& a, long from, const Pcm& b, long bFrom);
-
-// Forwards to the real library and notes every call, in order.
-class RecordingLibrary : public SoundLibrary {
-public:
-    explicit RecordingLibrary(SoundLibrary& real) : real(real) {}
-    std::vector<std::string> calls;
-    uint32_t reportedVersion = sound::version;
-
-    uint32_t version() override;
-    bool init(int32_t device, uint32_t rateHz, uint32_t flags) override;
-    StreamHandle streamCreateFile(bool fromMemory, const char* path, uint64_t offset, uint64_t length,
-                                  uint32_t flags) override;
-    bool start() override;
-    bool streamPlay(StreamHandle stream, bool flush, uint32_t flags) override;
-    bool channelSetPosition(StreamHandle stream, int64_t positionBytes) override;
-    int64_t channelGetPosition(StreamHandle stream) override;
-    bool setVolume(uint32_t volume) override;
-    bool stop() override;
-    bool free() override;
-
-private:
-    SoundLibrary& real;
-};

@@ -54,7 +54,7 @@ TEST_F(PlayerTest, CallsTheLibraryInTheShowsOrder)
     auto previous = std::filesystem::current_path();
     ASSERT_EQ(chdir(dir.path.c_str()), 0);
     SdlSoundLibrary real;
-    RecordingLibrary library(real);
+    RecordingSound library(real);
     setSoundLibrary(&library);
     {
         MusicPlayer player;
@@ -66,7 +66,7 @@ TEST_F(PlayerTest, CallsTheLibraryInTheShowsOrder)
         player.fadeOut();
     }
     std::filesystem::current_path(previous);
-    std::vector<std::string> expected{"version", "init -1 44100 0", "stream 0 0 0 0x20000", "start", "play 0 0",
+    std::vector<std::string> expected{"version", "init -1 44100 0", "stream 0 0 0 0x20000 data\\5.mp3", "start", "play 0 0",
                                       "position 940741", "position -529"};
     for (int v = 100; v >= 0; v -= 5)
         expected.push_back("volume " + std::to_string(v));
@@ -107,7 +107,7 @@ TEST_F(PlayerTest, AnotherLibraryVersionIsReportedAndTheDeviceStillOpens)
 {
     AudioDriver driver = AudioDriver::named("dummy");
     SdlSoundLibrary real;
-    RecordingLibrary library(real);
+    RecordingSound library(real);
     library.reportedVersion = 0x50000;
     setSoundLibrary(&library);
     int cursorBefore = screen.cursorCounter;

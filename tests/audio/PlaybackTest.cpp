@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -27,6 +28,18 @@ struct PlaybackTest : ::testing::Test {
         setSoundLibrary(nullptr);
         setDesktop(nullptr);
     }
+    // Plays `mp3` on the disk driver and returns what reached the device: `act` gets
+    // the loaded player and starts it; the device closes when it returns.
+    Pcm capturePlayback(const std::string& mp3, const std::function<void(MusicPlayer&)>& act)
+    {
+        {
+            AudioDriver driver = AudioDriver::disk(capture);
+            MusicPlayer player;
+            player.load(mp3.c_str());
+            act(player);
+        }
+        return readCapture(capture);
+    }
     // Where in the capture the music's first frame landed.
     static long musicStart(const Pcm& captured, const Pcm& reference)
     {
@@ -46,14 +59,10 @@ TEST_F(PlaybackTest, PlaysTheWholeFileFromItsStartSampleForSample)
         MusicPlayer earlier; // its fade must not carry over into the next session
         earlier.fadeOut();
     }
-    {
-        AudioDriver driver = AudioDriver::disk(capture);
-        MusicPlayer player;
-        player.load(mp3.c_str());
+    Pcm captured = capturePlayback(mp3, [](MusicPlayer& player) {
         player.play();
         wait(2.5);
-    }
-    Pcm captured = readCapture(capture);
+    });
     long start = musicStart(captured, reference);
     long frames = long(reference.size() / 2);
     EXPECT_EQ(matchingFrames(captured, start, reference, 0), frames);
@@ -66,10 +75,7 @@ TEST_F(PlaybackTest, SeeksContinueFromTheFrameOfTheTimeAndRefusedOnesChangeNothi
 {
     std::string mp3 = writeSweepMp3(dir.file("sweep.mp3"), 4.0);
     Pcm reference = decodeWhole(mp3);
-    {
-        AudioDriver driver = AudioDriver::disk(capture);
-        MusicPlayer player;
-        player.load(mp3.c_str());
+    Pcm captured = capturePlayback(mp3, [](MusicPlayer& player) {
         player.play();
         wait(0.5);
         EXPECT_FALSE(soundLibrary().channelSetPosition(player.stream, musicBytePosition(-3)));
@@ -79,8 +85,7 @@ TEST_F(PlaybackTest, SeeksContinueFromTheFrameOfTheTimeAndRefusedOnesChangeNothi
         wait(0.4);
         player.seek(2500);
         wait(1.8);
-    }
-    Pcm captured = readCapture(capture);
+    });
     long start = musicStart(captured, reference);
     long before = matchingFrames(captured, start, reference, 0);
     EXPECT_GT(before, long(0.8 * framesPerSecond)) << "the refused seeks left playback running";
@@ -95,18 +100,15 @@ TEST_F(PlaybackTest, FadeOutStepsTheVolumeToZeroThenStopsTheOutput)
     std::string mp3 = writeSweepMp3(dir.file("sweep.mp3"), 3.0);
     Pcm reference = decodeWhole(mp3);
     SdlSoundLibrary real;
-    RecordingLibrary library(real);
-    {
-        AudioDriver driver = AudioDriver::disk(capture);
-        setSoundLibrary(&library);
-        MusicPlayer player;
-        player.load(mp3.c_str());
+    RecordingSound library(real);
+    setSoundLibrary(&library);
+    Pcm captured = capturePlayback(mp3, [&library](MusicPlayer& player) {
         player.play();
         wait(1.0);
         library.calls.clear();
         player.fadeOut();
         wait(0.5);
-    }
+    });
     std::vector<std::string> expected;
     for (int v = 100; v >= 0; v -= 5)
         expected.push_back("volume " + std::to_string(v));
@@ -114,13 +116,9 @@ TEST_F(PlaybackTest, FadeOutStepsTheVolumeToZeroThenStopsTheOutput)
     expected.push_back("free");
     EXPECT_EQ(library.calls, expected);
 
-    Pcm captured = readCapture(capture);
     long start = musicStart(captured, reference);
     EXPECT_GT(matchingFrames(captured, start, reference, 0), long(0.9 * framesPerSecond));
-    long lastLoud = -1;
-    for (size_t i = 0; i < captured.size(); ++i)
-        if (captured[i] != 0)
-            lastLoud = long(i / 2);
+    long lastLoud = lastLoudFrame(captured);
     EXPECT_LT(lastLoud - start, long(1.2 * framesPerSecond)) << "the music stopped at the fade";
     EXPECT_GT(long(captured.size() / 2) - lastLoud, long(0.3 * framesPerSecond)) << "silence followed";
 }
@@ -129,18 +127,14 @@ TEST_F(PlaybackTest, TheMasterVolumeScalesWhatIsPlayed)
 {
     std::string mp3 = writeSweepMp3(dir.file("sweep.mp3"), 1.0);
     Pcm reference = decodeWhole(mp3);
-    {
-        AudioDriver driver = AudioDriver::disk(capture);
-        MusicPlayer player;
-        player.load(mp3.c_str());
+    Pcm captured = capturePlayback(mp3, [](MusicPlayer& player) {
         soundLibrary().setVolume(40);
         player.play();
         wait(1.4);
-    }
+    });
     Pcm scaled(reference.size());
     for (size_t i = 0; i < reference.size(); ++i)
         scaled[i] = int16_t(reference[i] * 40 / 100);
-    Pcm captured = readCapture(capture);
     long start = musicStart(captured, scaled);
     EXPECT_EQ(matchingFrames(captured, start, scaled, 0), long(scaled.size() / 2));
 }
@@ -153,22 +147,15 @@ TEST_F(PlaybackTest, AFileAtAnotherRatePlaysAtItsOwnSpeedWithPositionsAt44100)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.rateHz) + " Hz, " + std::to_string(c.channels) + " channels");
         std::string mp3 = writeSweepMp3(dir.file("other.mp3"), 1.0, c.rateHz, c.channels);
-        {
-            AudioDriver driver = AudioDriver::disk(capture);
-            MusicPlayer player;
-            player.load(mp3.c_str());
+        Pcm captured = capturePlayback(mp3, [](MusicPlayer& player) {
             ASSERT_NE(player.stream, 0u);
             EXPECT_TRUE(soundLibrary().channelSetPosition(player.stream, 4 * 44100 - 4));
             EXPECT_FALSE(soundLibrary().channelSetPosition(player.stream, 4 * 44100 + 400));
             EXPECT_TRUE(soundLibrary().channelSetPosition(player.stream, 0));
             player.play();
             wait(1.4);
-        }
-        Pcm captured = readCapture(capture);
-        long first = firstLoudFrame(captured, 200), last = -1;
-        for (size_t i = 0; i < captured.size(); ++i)
-            if (std::abs(int(captured[i])) > 200)
-                last = long(i / 2);
+        });
+        long first = firstLoudFrame(captured, 200), last = lastLoudFrame(captured, 200);
         EXPECT_NEAR(last - first, framesPerSecond, framesPerSecond / 50) << "one second of music";
         if (c.channels == 1) {
             for (long f = first; f <= last; ++f)

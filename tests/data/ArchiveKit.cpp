@@ -3,12 +3,14 @@
 
 #include "data/Crc32.h"
 #include "data/EntryCipher.h"
+#include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace kit {
 
@@ -218,17 +220,7 @@ Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 std::string writeTemp(const Bytes& bytes)
 {
     // One folder per process, removed when the process ends.
-    struct Folder {
-        std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("trox-reader-" + std::to_string(getpid()));
-        Folder() { std::filesystem::create_directories(path); }
-        ~Folder()
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    };
-    static Folder folder;
+    static const TempDir folder("trox-reader");
     static std::atomic<int> counter{0};
     auto path = folder.path / ("a" + std::to_string(counter++) + ".job");
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -248,6 +240,15 @@ Bytes noise(size_t count, uint32_t seed)
         x = uint8_t(seed >> 24);
     }
     return b;
+}
+
+int VectorInput::readPacked(uint8_t* destination, int count)
+{
+    const int n = int(std::min<size_t>(size_t(count), bytes.size() - pos));
+    if (n > 0)
+        std::memcpy(destination, bytes.data() + pos, size_t(n));
+    pos += size_t(n);
+    return n;
 }
 
 } // namespace kit

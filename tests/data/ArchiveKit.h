@@ -1,6 +1,8 @@
 // Archives and packed streams assembled by hand, small enough to show each fault.
 #pragma once
 
+#include "data/UnpackDecoder.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -86,6 +88,17 @@ Bytes archive(const std::vector<Bytes>& blocks, const ArchiveOptions& options = 
 Bytes text(const std::string& s);
 // A fresh file in the test's own temporary folder.
 std::string writeTemp(const Bytes& bytes);
+
+// The decoder's input over bytes in memory, which must outlive it.
+class VectorInput final : public PackedInput {
+public:
+    explicit VectorInput(const Bytes& b) : bytes(b) {}
+    int readPacked(uint8_t* destination, int count) override;
+
+private:
+    const Bytes& bytes;
+    size_t pos = 0;
+};
 // The bytes an LCG gives, for incompressible history.
 Bytes noise(size_t count, uint32_t seed);
 

@@ -4,6 +4,7 @@
 
 #include "ArchiveKit.h"
 #include "data/Settings.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -23,20 +24,10 @@ class DataStreamTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previous = fs::current_path();
-        dir = fs::temp_directory_path() / ("trox-stream-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
-        fs::current_path(dir);
+        fs::create_directories(dir.path / "data");
         unsetenv(archivePassphraseVariable);
     }
-    void TearDown() override
-    {
-        unsetenv(archivePassphraseVariable);
-        fs::current_path(previous);
-        fs::remove_all(dir);
-    }
+    void TearDown() override { unsetenv(archivePassphraseVariable); }
     static void write(const fs::path& p, const Bytes& b)
     {
         std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), long(b.size()));
@@ -52,7 +43,7 @@ protected:
         write("blow.job", kit::archive({kit::fileBlock(e)}));
     }
 
-    fs::path previous, dir;
+    WorkingDir dir{"trox-stream"};
 };
 
 const Bytes mesh = {0x03, 0x00, 0xFF, 0xFF, 0x34, 0x12, 0x00, 0x80};

@@ -11,26 +11,10 @@
 #include <memory>
 
 using kit::Bytes;
+using kit::VectorInput;
 using kit::StreamWriter;
 
 namespace {
-
-class VectorInput final : public PackedInput {
-public:
-    explicit VectorInput(Bytes b) : bytes(std::move(b)) {}
-    int readPacked(uint8_t* destination, int count) override
-    {
-        int n = int(std::min<size_t>(size_t(count), bytes.size() - pos));
-        if (n > 0)
-            std::memcpy(destination, bytes.data() + pos, size_t(n));
-        pos += size_t(n);
-        return n;
-    }
-
-private:
-    Bytes bytes;
-    size_t pos = 0;
-};
 
 struct Decoded {
     bool complete;

@@ -19,13 +19,29 @@ struct Random {
     }
 };
 
-void put16(std::vector<uint8_t>& out, int v)
+} // namespace
+
+void put16(std::vector<uint8_t>& out, int value)
 {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
+    out.push_back(uint8_t(value));
+    out.push_back(uint8_t(value >> 8));
 }
 
-} // namespace
+void appendGridMesh(std::vector<uint8_t>& out, int side, const std::function<std::array<int, 3>(int x, int y)>& vertex)
+{
+    put16(out, side * side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            for (int coordinate : vertex(x, y))
+                put16(out, coordinate);
+    put16(out, (side - 1) * (side - 1) * 2);
+    for (int y = 0; y + 1 < side; ++y)
+        for (int x = 0; x + 1 < side; ++x) {
+            int a = y * side + x;
+            for (int v : {a, a + 1, a + side, a + 1, a + side + 1, a + side})
+                put16(out, v);
+        }
+}
 
 std::vector<uint8_t> text(size_t bytes, uint32_t seed)
 {
@@ -69,20 +85,10 @@ std::vector<uint8_t> audio16(size_t bytes, int channels, uint32_t seed)
 std::vector<uint8_t> mesh(int side)
 {
     std::vector<uint8_t> out;
-    put16(out, side * side);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            put16(out, x * 64 - side * 32);
-            put16(out, int(300 * std::sin(x * 0.3) * std::cos(y * 0.2)));
-            put16(out, y * 64 - side * 32);
-        }
-    put16(out, (side - 1) * (side - 1) * 2);
-    for (int y = 0; y + 1 < side; ++y)
-        for (int x = 0; x + 1 < side; ++x) {
-            int a = y * side + x;
-            for (int v : {a, a + 1, a + side, a + 1, a + side + 1, a + side})
-                put16(out, v);
-        }
+    appendGridMesh(out, side, [side](int x, int y) {
+        return std::array<int, 3>{x * 64 - side * 32, int(300 * std::sin(x * 0.3) * std::cos(y * 0.2)),
+                                  y * 64 - side * 32};
+    });
     return out;
 }
 

@@ -1,6 +1,9 @@
 // The real show under a real X server (Xvfb, 640x480x24) with keys from xdotool:
 // fullscreen, Alt+Enter, the seek keys, Escape held and tapped, closing the window,
-// an interrupt, and the "Error" box of a missing data set.
+// an interrupt, and the "Error" box of a missing data set; and on a larger desktop,
+// the display mode put back however a signal ends the show.
+#include "tests/support/XServer.h"
+
 #include <gtest/gtest.h>
 // Xlib's macros (None, Bool, Status) must come after the test framework's templates.
 #include <X11/Xatom.h>
@@ -14,7 +17,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -31,15 +33,6 @@ std::string dataSetDir()
     return dir ? dir : "";
 }
 
-// A child of the test dies with it, so a test that ends early leaves no server or
-// show behind holding the runner's output open.
-void dieWithParent(pid_t parent)
-{
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent)
-        _exit(1);
-}
-
 // Windows come and go while the test looks at them (the show's GL set-up makes and
 // destroys a probe window), so a request about one that has gone is not fatal, as it
 // is by default: the request just reports failure.
@@ -52,44 +45,6 @@ bool onPath(const char* program)
 {
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
-
-// An X server of its own on a free display, gone with the object.
-class Xvfb {
-public:
-    Xvfb()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        const pid_t parent = getpid();
-        pid = fork();
-        if (pid == 0) {
-            dieWithParent(parent);
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                   "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (!number.empty())
-            display = ":" + number;
-    }
-    ~Xvfb()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    pid_t pid = -1;
-    std::string display;
-};
 
 // The top-level window of that name under `under`, or 0.
 Window findNamed(Display* x, Window under, const std::string& wanted)
@@ -124,7 +79,7 @@ public:
         const pid_t parent = getpid();
         pid = fork();
         if (pid == 0) {
-            dieWithParent(parent);
+            childDiesWithTest(parent);
             if (chdir(dir.c_str()) != 0)
                 _exit(126);
             setenv("DISPLAY", display.c_str(), 1);
@@ -182,18 +137,23 @@ protected:
         if (!onPath("Xvfb") || !onPath("xdotool"))
             GTEST_SKIP() << "Xvfb and xdotool are needed";
         XSetErrorHandler(tolerateXErrors);
-        server.emplace();
+        server.emplace(desktopScreen);
         ASSERT_FALSE(server->display.empty()) << "Xvfb did not start";
         x = XOpenDisplay(server->display.c_str());
         ASSERT_NE(x, nullptr);
         // A window manager would have made this atom; the show's frame hints need it.
         XInternAtom(x, "_MOTIF_WM_HINTS", False);
         XSync(x, False);
+        prepareDesktop();
+        if (HasFatalFailure())
+            return;
         show.emplace(dir, server->display, arguments);
         window = waitForWindow(60s);
         ASSERT_NE(window, 0u) << "the show's window did not appear";
         ASSERT_TRUE(waitForPictures(90s)) << "the show drew nothing";
     }
+
+    virtual void prepareDesktop() {}
 
     void TearDown() override
     {
@@ -322,8 +282,9 @@ protected:
     }
 
     std::vector<std::string> arguments; // the show's command line
+    std::string desktopScreen = "640x480x24";
     std::string dir;
-    std::optional<Xvfb> server;
+    std::optional<XServer> server;
     Display* x = nullptr;
     std::optional<Show> show;
     Window window = 0;
@@ -415,7 +376,7 @@ TEST_F(ShowE2e, AnInterruptEndsTheShowInOrder)
     kill(show->pid, SIGINT);
     auto status = show->waitExit(15s);
     ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(*status, 0) << "the show ended through its own teardown";
+    EXPECT_EQ(*status, 128 + SIGINT) << "the show ended through its own teardown, saying why";
 }
 
 // Without a data set the show says so in one "Error" box, before any window of its
@@ -428,7 +389,7 @@ TEST(ShowErrorBoxE2e, AMissingDataSetIsOneVisibleBox)
     const std::filesystem::path empty =
         std::filesystem::temp_directory_path() / ("trox-e2e-empty-" + std::to_string(getpid()));
     std::filesystem::create_directories(empty);
-    Xvfb server;
+    XServer server;
     ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
     Display* x = XOpenDisplay(server.display.c_str());
     ASSERT_NE(x, nullptr);
@@ -454,5 +415,66 @@ TEST(ShowErrorBoxE2e, AMissingDataSetIsOneVisibleBox)
     XCloseDisplay(x);
     std::filesystem::remove_all(empty);
 }
+
+struct SignalCase {
+    const char* name;
+    int signal;
+    bool serverHangs; // the show's frame blocks on the X server, as in a stuck driver
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// A desktop of 800x600 that also offers the show's 640x480, so fullscreen is a real
+// mode change that must be undone however the show ends.
+class ModeChangeE2e : public ShowE2e, public ::testing::WithParamInterface<SignalCase> {
+protected:
+    ModeChangeE2e() { desktopScreen = "800x600x24"; }
+
+    void prepareDesktop() override
+    {
+        ASSERT_TRUE(addDisplayMode(x, 640, 480)) << "no RandR 1.2 on the test server";
+    }
+
+    // The desktop's mode is back once the screen and its CRTC both show 800x600 again.
+    bool desktopModeBack(std::chrono::seconds limit)
+    {
+        const auto end = Clock::now() + limit;
+        const ScreenSize desktop{800, 600};
+        while (Clock::now() < end) {
+            if (crtcSize(x) == desktop && screenSize(x) == desktop)
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+};
+
+TEST_P(ModeChangeE2e, ASignalEndsTheShowAndTheDesktopModeComesBack)
+{
+    const SignalCase& c = GetParam();
+    ASSERT_EQ(crtcSize(x), (ScreenSize{640, 480})) << "fullscreen changes the display mode";
+    if (c.serverHangs) {
+        server->freeze();
+        std::this_thread::sleep_for(1s); // long enough for the show to be waiting on it
+    }
+    kill(show->pid, c.signal);
+    // A hung server cannot end a frame, nor the show in order: only the watchdog can,
+    // three seconds after the signal; the rest is slack for a loaded machine.
+    auto status = show->waitExit(c.serverHangs ? 10s : 15s);
+    server->thaw();
+    ASSERT_TRUE(status.has_value()) << "the show did not end";
+    EXPECT_EQ(*status, 128 + c.signal);
+    EXPECT_TRUE(desktopModeBack(10s)) << "the desktop is left at " << crtcSize(x);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ModeChangeE2e,
+                         ::testing::Values(SignalCase{"InterruptInOrder", SIGINT, false},
+                                           SignalCase{"TerminationWhileAFrameBlocks", SIGTERM, true},
+                                           SignalCase{"InterruptWhileAFrameBlocks", SIGINT, true},
+                                           SignalCase{"Kill", SIGKILL, false}),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
 
 } // namespace

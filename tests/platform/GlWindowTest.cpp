@@ -322,16 +322,12 @@ TEST_F(GlWindowTest, TextureSizeOf512IsEnough)
 TEST_F(GlWindowTest, EntryPointsAreAskedForByTheirExactNames)
 {
     ASSERT_TRUE(create());
-    const std::vector<std::string> expected{
-        "glMultiTexCoord1dEXT",  "glMultiTexCoord1dvARB", "glMultiTexCoord1fARB",  "glMultiTexCoord1fvARB",
-        "glMultiTexCoord1iARB",  "glMultiTexCoord1ivARB", "glMultiTexCoord1sARB",  "glMultiTexCoord1svARB",
-        "glMultiTexCoord2dARB",  "glMultiTexCoord2dvARB", "glMultiTexCoord2fARB",  "glMultiTexCoord2fvARB",
-        "glMultiTexCoord2iARB",  "glMultiTexCoord2ivARB", "glMultiTexCoord2sARB",  "glMultiTexCoord2svARB",
-        "glMultiTexCoord3dARB",  "glMultiTexCoord3dvARB", "glMultiTexCoord3fARB",  "glMultiTexCoord3fvARB",
-        "glMultiTexCoord3iARB",  "glMultiTexCoord3ivARB", "glMultiTexCoord3sARB",  "glMultiTexCoord3svARB",
-        "glMultiTexCoord4dARB",  "glMultiTexCoord4dvARB", "glMultiTexCoord4fARB",  "glMultiTexCoord4fvARB",
-        "glMultiTexCoord4iARB",  "glMultiTexCoord4ivARB", "glMultiTexCoord4sdARB", "glMultiTexCoord4svARB",
-        "glActiveTextureARB",    "glClientActiveTextureARB"};
+    const std::vector<std::string> expected(std::begin(glWindowExtensionNames), std::end(glWindowExtensionNames));
+    ASSERT_EQ(expected.size(), 34u);
+    // The two names drivers do not know are asked for as written, not as the extension spells them.
+    EXPECT_EQ(expected[0], "glMultiTexCoord1dEXT");
+    EXPECT_EQ(expected[30], "glMultiTexCoord4sdARB");
+    EXPECT_EQ(expected[32], "glActiveTextureARB");
     EXPECT_EQ(d.procsAsked, expected);
     EXPECT_EQ(w.glMultiTexCoord1dEXT, nullptr);
     EXPECT_EQ(w.glMultiTexCoord4sdARB, nullptr);

@@ -1,4 +1,5 @@
 #include "platform/HostFile.h"
+#include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -11,19 +12,11 @@ class HostFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = fs::temp_directory_path() / ("trox-hostfile-" + std::to_string(::getpid()));
         fs::create_directories(root / "Data" / "Sub");
         write(root / "Data" / "Peto.OB3", "mesh");
         write(root / "Data" / "Sub" / "x.jpg", "pic");
         write(root / "blow.job", "archive");
         fs::create_directories(root / "data2" / "dir.jpg");
-        previous = fs::current_path();
-        fs::current_path(root);
-    }
-    void TearDown() override
-    {
-        fs::current_path(previous);
-        fs::remove_all(root);
     }
     static void write(const fs::path& p, const char* text) { std::ofstream(p) << text; }
     static std::string readAll(const char* showPath)
@@ -37,7 +30,8 @@ protected:
         std::fclose(f);
         return s;
     }
-    fs::path root, previous;
+    WorkingDir dir{"trox-hostfile"};
+    const fs::path root = dir.path;
 };
 
 TEST_F(HostFileTest, OpensShowPathsWhateverTheirCase)

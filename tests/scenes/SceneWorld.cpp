@@ -2,25 +2,22 @@
 #include "tests/scenes/SceneWorld.h"
 
 #include "scenes/SceneBeat.h"
+#include "tests/support/TempDir.h"
 
 #include <GL/gl.h>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
+#include <memory>
 
 namespace {
 
 std::string worldFailure = "";
 
-std::string makeDataFolder()
+std::unique_ptr<TempDir> makeDataFolder()
 {
-    const std::string parent = std::string(TROX_BINARY_DIR) + "/scene-data";
-    std::filesystem::create_directories(parent);
-    std::string folder = parent + "/world-XXXXXX";
-    if (!::mkdtemp(folder.data()))
-        return "";
-    writeSceneData(folder);
+    auto folder = std::make_unique<TempDir>("world", std::string(TROX_BINARY_DIR) + "/scene-data");
+    writeSceneData(folder->path.string());
     return folder;
 }
 
@@ -35,13 +32,11 @@ SceneWorld::SceneWorld() : gl(640, 480)
     window.glActiveTextureARB = (decltype(window.glActiveTextureARB))gl.procAddress("glActiveTextureARB");
     // A folder holding a real data set may be named instead of the generated one.
     const char* given = std::getenv("TROX_SCENE_DATA");
-    const std::string folder = given ? given : makeDataFolder();
+    const std::unique_ptr<TempDir> made = given ? nullptr : makeDataFolder();
     const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(folder);
+    std::filesystem::current_path(given ? std::filesystem::path(given) : made->path);
     scene = std::make_unique<DemoScene>(&window);
     std::filesystem::current_path(before);
-    if (!given)
-        std::filesystem::remove_all(folder);
 }
 
 SceneWorld* SceneWorld::get()

@@ -1,3 +1,4 @@
+// Scratch folders and whole-file reads and writes of the tests.
 #include "tests/support/TempDir.h"
 
 #include <cstdlib>
@@ -5,9 +6,11 @@
 #include <iterator>
 #include <stdexcept>
 
-TempDir::TempDir(const char* prefix)
+TempDir::TempDir(const char* prefix, const std::filesystem::path& parent)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    const std::filesystem::path under = parent.empty() ? std::filesystem::temp_directory_path() : parent;
+    std::filesystem::create_directories(under);
+    std::string pattern = (under / (std::string(prefix) + "-XXXXXX")).string();
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("cannot make a temporary folder from " + pattern);
     path = pattern;
@@ -17,6 +20,17 @@ TempDir::~TempDir()
 {
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
+}
+
+WorkingDir::WorkingDir(const char* prefix) : TempDir(prefix), previous(std::filesystem::current_path())
+{
+    std::filesystem::current_path(path);
+}
+
+WorkingDir::~WorkingDir()
+{
+    std::error_code ignored;
+    std::filesystem::current_path(previous, ignored);
 }
 
 std::vector<uint8_t> readFileBytes(const std::filesystem::path& path)

@@ -1,13 +1,13 @@
 // The frame tests' shared scene: the default pictures and meshes as plain files.
 #include "tests/timeline/FrameWorld.h"
 
+#include "tests/support/TempDir.h"
 #include "tools/assets/DataSet.h"
 
 #include <GL/gl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -44,22 +44,16 @@ FrameWorld::FrameWorld() : gl(640, 480)
     window.width = 640;
     window.height = 480;
     window.glActiveTextureARB = (decltype(window.glActiveTextureARB))gl.procAddress("glActiveTextureARB");
-    std::string folder = std::string(TROX_BINARY_DIR) + "/tests/timeline/frame-data-XXXXXX";
-    if (!::mkdtemp(folder.data())) {
-        worldFailure = "no scratch folder";
-        return;
-    }
+    const TempDir folder("frame-data", std::string(TROX_BINARY_DIR) + "/tests/timeline");
     std::string error;
-    if (!writeData(folder, &error)) {
+    if (!writeData(folder.path.string(), &error)) {
         worldFailure = "default data set: " + error;
-        std::filesystem::remove_all(folder);
         return;
     }
     const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(folder);
+    std::filesystem::current_path(folder.path);
     scene = std::make_unique<DemoScene>(&window);
     std::filesystem::current_path(before);
-    std::filesystem::remove_all(folder);
 }
 
 FrameWorld* FrameWorld::get()

@@ -1,6 +1,8 @@
 // trox-tool assets refuses bad arguments and unwritable places with a clear status.
 #include "tools/Commands.h"
 
+#include "tests/support/TempDir.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -18,7 +20,8 @@ int run(std::vector<std::string> args)
 
 TEST(AssetsCommand, FailsWithoutWritingOnBadArgumentsOrPlaces)
 {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / ("trox-assets-" + std::to_string(getpid()));
+    const TempDir dir("trox-assets");
+    const std::filesystem::path file = dir.path / "file";
     std::ofstream(file) << "not a directory";
     EXPECT_EQ(2, run({}));
     EXPECT_EQ(2, run({"a", "b"}));
@@ -26,7 +29,6 @@ TEST(AssetsCommand, FailsWithoutWritingOnBadArgumentsOrPlaces)
     EXPECT_EQ(0, run({"--help"}));
     EXPECT_EQ(1, run({(file / "show").string()})) << "a directory under a plain file cannot be made";
     EXPECT_TRUE(std::filesystem::is_regular_file(file));
-    std::filesystem::remove(file);
 }
 
 } // namespace

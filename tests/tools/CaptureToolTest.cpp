@@ -1,11 +1,14 @@
 // trox-tool capture end to end, headless, on the default data set.
 #include "tools/capture/PngFile.h"
 
+#include "tests/support/TempDir.h"
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <sstream>
@@ -71,12 +74,9 @@ protected:
     {
         if (!fs::exists(dataDir + "/blow.job"))
             GTEST_SKIP() << "no default data set in " << dataDir;
-        out = fs::temp_directory_path() / ("trox-capture-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(out);
-        fs::create_directories(out);
+        scratch.emplace("trox-capture");
+        out = scratch->path;
     }
-    void TearDown() override { fs::remove_all(out); }
 
     static std::string image(const fs::path& png, int* w, int* h)
     {
@@ -85,6 +85,7 @@ protected:
         return rgba;
     }
 
+    std::optional<TempDir> scratch;
     fs::path out;
 };
 

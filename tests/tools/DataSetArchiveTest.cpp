@@ -19,20 +19,14 @@ protected:
     {
         // The archive is keyed with the default passphrase, which the extractor is given.
         ::unsetenv(archivePassphraseVariable);
-        dir = std::filesystem::temp_directory_path() / ("trox-archive-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
         std::string error;
         ASSERT_TRUE(buildShowMeshes(&meshes, &error)) << error;
         ASSERT_TRUE(writeMeshArchive(archive().string(), meshes, &error)) << error;
     }
-    void TearDown() override
-    {
-        if (!dir.empty())
-            std::filesystem::remove_all(dir);
-    }
     std::filesystem::path archive() const { return dir / "blow.job"; }
 
-    std::filesystem::path dir;
+    const TempDir scratch{"trox-archive"};
+    const std::filesystem::path dir = scratch.path;
     std::vector<MeshEntry> meshes;
 };
 

@@ -2,6 +2,7 @@
 // file in place, the soundtrack on the show's beat grid, the same bytes every run.
 #include "tools/assets/Pictures.h"
 
+#include "tests/support/Mp3Decode.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <mpg123.h>
 #include <unistd.h>
 
 namespace {
@@ -24,35 +24,16 @@ struct Pcm {
     std::vector<float> mono; // left and right averaged
 };
 
-Pcm decodeMp3(const std::filesystem::path& path)
+Pcm decodeMono(const std::filesystem::path& path)
 {
-    Pcm pcm;
-    mpg123_init();
-    int err = 0;
-    mpg123_handle* h = mpg123_new(nullptr, &err);
-    mpg123_param(h, MPG123_ADD_FLAGS, MPG123_FORCE_FLOAT | MPG123_GAPLESS, 0);
-    if (mpg123_open(h, path.c_str()) != MPG123_OK) {
-        mpg123_delete(h);
-        return pcm;
+    const DecodedMp3<float> decoded = decodeMp3Float(path.string());
+    Pcm pcm{decoded.rateHz, decoded.channels, {}};
+    for (long frame = 0; frame < decoded.frames(); ++frame) {
+        float sum = 0;
+        for (int c = 0; c < decoded.channels; ++c)
+            sum += decoded.pcm[size_t(frame * decoded.channels + c)];
+        pcm.mono.push_back(sum / decoded.channels);
     }
-    int encoding = 0;
-    mpg123_getformat(h, &pcm.rate, &pcm.channels, &encoding);
-    std::vector<float> buffer(16384);
-    size_t got = 0;
-    while (true) {
-        const int r = mpg123_read(h, reinterpret_cast<unsigned char*>(buffer.data()), buffer.size() * sizeof(float), &got);
-        const size_t n = got / sizeof(float);
-        for (size_t i = 0; i + pcm.channels <= n; i += pcm.channels) {
-            float sum = 0;
-            for (int c = 0; c < pcm.channels; ++c)
-                sum += buffer[i + c];
-            pcm.mono.push_back(sum / pcm.channels);
-        }
-        if (r != MPG123_OK)
-            break;
-    }
-    mpg123_close(h);
-    mpg123_delete(h);
     return pcm;
 }
 
@@ -125,7 +106,7 @@ TEST_F(DataSetFiles, EveryFileIsInPlaceAndTheMeshesOnlyInTheArchive)
 
 TEST_F(DataSetFiles, TheSoundtrackIsLongStereoAndOnTheShowsBeatGrid)
 {
-    const Pcm pcm = decodeMp3(showDir / "data" / "5.mp3");
+    const Pcm pcm = decodeMono(showDir / "data" / "5.mp3");
     ASSERT_EQ(44100, pcm.rate);
     ASSERT_EQ(2, pcm.channels);
     const double seconds = double(pcm.mono.size()) / pcm.rate;
@@ -163,7 +144,8 @@ TEST_F(DataSetFiles, TheSoundtrackIsLongStereoAndOnTheShowsBeatGrid)
 
 TEST_F(DataSetFiles, ASecondRunWritesTheSameBytes)
 {
-    const std::filesystem::path again = std::filesystem::temp_directory_path() / ("trox-again-" + std::to_string(getpid()));
+    const TempDir scratch("trox-again");
+    const std::filesystem::path again = scratch.path;
     // A mesh left over in data/ would hide the archive's: the run must clear it.
     std::filesystem::create_directories(again / "data");
     std::ofstream(again / "data" / "peto.ob3") << "stale";
@@ -179,7 +161,6 @@ TEST_F(DataSetFiles, ASecondRunWritesTheSameBytes)
         EXPECT_FALSE(first.empty());
         EXPECT_TRUE(first == readFileBytes(again / name));
     }
-    std::filesystem::remove_all(again);
 }
 
 } // namespace

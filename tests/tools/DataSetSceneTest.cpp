@@ -8,6 +8,7 @@
 #include "platform/GlWindow.h"
 #include "tests/assets/ReportLog.h"
 #include "tests/support/HeadlessGl.h"
+#include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -33,8 +34,9 @@ TEST(DataSetScene, EverySlotAndEveryMeshLoadsFromTheGeneratedSet)
     static HeadlessGl* context = new HeadlessGl(640, 480);
     HeadlessGl& gl = *context;
     TROX_REQUIRE_GL(gl);
+    const TempDir scratch("trox-scene");
     const std::filesystem::path previous = std::filesystem::current_path();
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("trox-scene-" + std::to_string(getpid()));
+    const std::filesystem::path dir = scratch.path;
     std::filesystem::create_directories(dir / "data");
     std::string error;
     std::vector<MeshEntry> meshes;
@@ -69,7 +71,6 @@ TEST(DataSetScene, EverySlotAndEveryMeshLoadsFromTheGeneratedSet)
         }
     }
     std::filesystem::current_path(previous);
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "tools/mesh/ObjImport.h"
 #include "tools/mesh/Ob3.h"
 
+#include "tests/support/TempDir.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -178,13 +180,6 @@ TEST(MeshInfo, NotesAMeshTooHeavyForItsSlot)
 
 class MeshCommandTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = std::filesystem::temp_directory_path() / ("trox-mesh-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
     int run(std::vector<std::string> args)
     {
         std::vector<char*> argv;
@@ -193,7 +188,8 @@ protected:
         return meshCommand(int(argv.size()), argv.data());
     }
 
-    std::filesystem::path dir;
+    const TempDir scratch{"trox-mesh"};
+    const std::filesystem::path dir = scratch.path;
 };
 
 TEST_F(MeshCommandTest, ImportsACubeIntoAClosedMeshFittedToTheRange)

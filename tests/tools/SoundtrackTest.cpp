@@ -1,10 +1,11 @@
 // The generated soundtrack as the player will hear it: decoded gaplessly, its
 // length, its sections, its beat grid, its black-out and its determinism.
+#include "tests/support/Mp3Decode.h"
+#include "tests/support/TempDir.h"
 #include "tools/soundtrack/Mp3Encoder.h"
 #include "tools/soundtrack/Soundtrack.h"
 
 #include <gtest/gtest.h>
-#include <mpg123.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,46 +20,18 @@ using Pcm = std::vector<int16_t>;
 using soundtrack::beatFrame;
 using soundtrack::frameBeat;
 
-struct Decoded {
-    long rateHz = 0;
-    int channels = 0;
-    Pcm pcm; // interleaved
-    long frames() const { return long(pcm.size()) / std::max(1, channels); }
-};
-
-Decoded decodeFile(const std::string& path)
-{
-    Decoded d;
-    mpg123_init();
-    mpg123_handle* h = mpg123_new(nullptr, nullptr);
-    mpg123_param(h, MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0);
-    int encoding = 0;
-    if (mpg123_open(h, path.c_str()) == MPG123_OK && mpg123_getformat(h, &d.rateHz, &d.channels, &encoding) == MPG123_OK) {
-        std::vector<unsigned char> buffer(1 << 16);
-        size_t done = 0;
-        int result;
-        do {
-            result = mpg123_read(h, buffer.data(), buffer.size(), &done);
-            auto* s = reinterpret_cast<const int16_t*>(buffer.data());
-            d.pcm.insert(d.pcm.end(), s, s + done / 2);
-        } while (result == MPG123_OK);
-        mpg123_close(h);
-    }
-    mpg123_delete(h);
-    return d;
-}
+using Decoded = DecodedMp3<int16_t>;
 
 // The piece written once per test program, through the same call the data set uses.
 const Decoded& soundtrackAsPlayed()
 {
     static const Decoded decoded = [] {
-        std::string path = (std::filesystem::temp_directory_path() / ("trox-soundtrack-" + std::to_string(getpid()) + ".mp3")).string();
+        const TempDir dir("trox-soundtrack");
+        const std::string path = dir.file("5.mp3");
         std::string error;
         if (!writeSoundtrack(path, &error))
             ADD_FAILURE() << error;
-        Decoded d = decodeFile(path);
-        std::filesystem::remove(path);
-        return d;
+        return decodeMp3(path);
     }();
     return decoded;
 }

@@ -1,4 +1,4 @@
-#include "data/RefString.h"
+#include "base/RefString.h"
 
 #include <gtest/gtest.h>
 #include <string>

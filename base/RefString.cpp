@@ -1,7 +1,7 @@
 // Shared, counted string buffers. Limits the 16-bit fields cannot hold, and a
 // failed allocation, leave the string as it was; a string that cannot get a
 // buffer of its own uses the static empty buffer, which is never counted or freed.
-#include "data/RefString.h"
+#include "base/RefString.h"
 
 #include <cstddef>
 #include <cstdlib>
