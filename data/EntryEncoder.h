@@ -13,9 +13,13 @@
 
 class EntryEncoder {
 public:
+    static constexpr int fastestLevel = 1;
+    static constexpr int bestLevel = 5;
+
     // multimedia: -1 chosen per block by size, 0 never, 1..4 always with that many
-    // channels. effort: match candidates looked at per position.
-    explicit EntryEncoder(int multimedia = -1, int effort = 64);
+    // channels. level: 1 fastest .. 5 smallest.
+    explicit EntryEncoder(int multimedia = -1, int level = bestLevel);
+    static LzEffort effortFor(int level);
 
     // The packed bytes of the next entry. continuing: the decoder keeps its state from
     // the previous entry (a solid entry); otherwise everything starts afresh.
@@ -50,8 +54,11 @@ private:
     void trimHistory();
     void encodeBlock(size_t begin, size_t end, BitWriter& out);
     void tryLz(size_t begin, size_t end, LzTrial& trial);
-    bool lzMayWin(size_t begin, size_t end, const AudioTrial& audioTrial);
-    void tryAudio(size_t begin, size_t end, int channels, AudioTrial& trial) const;
+    void tryBoth(size_t begin, size_t end, AudioTrial& audioTrial, LzTrial& lzTrial);
+    bool lzMayWin(size_t begin, size_t sampleEnd, int channels, double margin);
+    // sliceBytes: only slices of that many bytes, spread through the block, are run.
+    void tryAudio(size_t begin, size_t end, int channels, AudioTrial& trial, size_t sliceBytes = 0) const;
+    void costAudio(AudioTrial& trial, double scale) const;
     uint64_t switchBits() const;
     void writeSwitch(BitWriter& out) const;
     void writeLz(BitWriter& out, const LzTrial& trial);
@@ -59,6 +66,7 @@ private:
     void writeTrailer(BitWriter& out) const;
 
     int multimedia;
+    LzEffort effort;
     std::vector<uint8_t> window; // every byte the decoder's window has received
     LzParser parser;
     MatchHistory history;
