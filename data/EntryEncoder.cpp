@@ -99,6 +99,7 @@ void EntryEncoder::restart()
     tableHistory = TableSetHistory{};
     mode = -1;
     audio = AudioState{};
+    lzRestingBlocks = 0;
 }
 
 std::vector<uint8_t> EntryEncoder::encode(const uint8_t* data, size_t size, bool continuing,
@@ -200,9 +201,16 @@ void EntryEncoder::tryBoth(size_t begin, size_t end, AudioTrial& audioTrial, LzT
 }
 
 // Where multimedia coding does well, LZ on the first bytes of the block decides
-// whether the full LZ search is worth it.
+// whether the full LZ search is worth it. After a sample where LZ lost by far, the
+// next few blocks of the run are not sampled.
 bool EntryEncoder::lzMayWin(size_t begin, size_t sampleEnd, int channels, double margin)
 {
+    constexpr double farBehind = 1.5;
+    constexpr int restAfterFarBehind = 3; // blocks
+    if (lzRestingBlocks > 0) {
+        --lzRestingBlocks;
+        return false;
+    }
     LzTrial lz;
     parser.beginTrial();
     // A rough search is enough to tell a near call from a clear one.
@@ -217,6 +225,8 @@ bool EntryEncoder::lzMayWin(size_t begin, size_t sampleEnd, int channels, double
     uint64_t audioBits = 0;
     for (int ch = 0; ch < channels; ++ch)
         audioBits += codedBits(sample.counts[ch], codeLengths(sample.counts[ch]));
+    if (double(lz.bits) >= double(audioBits) * farBehind)
+        lzRestingBlocks = restAfterFarBehind;
     return double(lz.bits) < double(audioBits) * margin;
 }
 
@@ -281,16 +291,24 @@ template <typename Channel>
 }
 
 template <typename Channel>
-void predictAll(Channel* channels, int count, int& current, int32_t& channelDelta, const uint8_t* bytes,
-                size_t size, uint8_t* symbols, std::vector<uint32_t>* counts)
+void predictAll(Channel* __restrict channels, int count, int& current, int32_t& channelDelta,
+                const uint8_t* __restrict bytes, size_t size, uint8_t* __restrict symbols,
+                std::vector<uint32_t>* counts)
 {
+    // Local copies and restricted pointers: a byte store may otherwise alias them all,
+    // and every field would be read back from memory after it.
+    uint32_t* __restrict tally[4] = {};
+    for (int c = 0; c < count; ++c)
+        tally[c] = counts[c].data();
     int ch = current;
+    int32_t last = channelDelta;
     for (size_t i = 0; i < size; ++i) {
-        uint8_t delta = predictAndAdvance(channels[ch], channelDelta, bytes[i]);
+        uint8_t delta = predictAndAdvance(channels[ch], last, bytes[i]);
         symbols[i] = delta;
-        ++counts[ch][delta];
+        ++tally[ch][delta];
         ch = ch + 1 == count ? 0 : ch + 1;
     }
+    channelDelta = last;
     current = ch;
 }
 

@@ -73,6 +73,7 @@ private:
     SymbolCosts costs;
     TableSetHistory tableHistory;
     int mode = -1; // -1 before the first table set, 0 LZ, 1..4 multimedia channels
+    int lzRestingBlocks = 0; // blocks whose LZ sample is skipped
     bool atEntryStart = false; // a fresh entry reads its tables without a switch symbol
     HuffmanCode lzCode;
     HuffmanCode audioCodes[4];
