@@ -85,7 +85,8 @@ LzEffort EntryEncoder::effortFor(int level)
     }
 }
 
-EntryEncoder::EntryEncoder(int multimedia, int level) : multimedia(multimedia), effort(effortFor(level))
+EntryEncoder::EntryEncoder(int multimedia, int level)
+    : multimedia(multimedia), thorough(level >= bestLevel - 1), effort(effortFor(level))
 {
     parser.setEffort(effort);
 }
@@ -169,7 +170,8 @@ void EntryEncoder::tryBoth(size_t begin, size_t end, AudioTrial& audioTrial, LzT
     constexpr size_t sampleBytes = 4096;
     constexpr double clearMargin = 1.25; // a mode this much worse in full is not tried in full
     constexpr double sampleMargin = 1.1; // nor LZ this much worse on the first bytes
-    constexpr double closeCall = 1.05;  // channel counts this near the best are all tried in full
+    // Channel counts this near the best are all tried in full.
+    const double closeCall = thorough ? 1.05 : 1.0;
     AudioTrial samples[4];
     int bestCount = 1;
     for (int c = 1; c <= 4; ++c) {
@@ -206,7 +208,7 @@ void EntryEncoder::tryBoth(size_t begin, size_t end, AudioTrial& audioTrial, LzT
 bool EntryEncoder::lzMayWin(size_t begin, size_t sampleEnd, int channels, double margin)
 {
     constexpr double farBehind = 1.5;
-    constexpr int restAfterFarBehind = 3; // blocks
+    const int restAfterFarBehind = thorough ? 3 : 7; // blocks
     if (lzRestingBlocks > 0) {
         --lzRestingBlocks;
         return false;

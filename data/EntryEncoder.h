@@ -66,6 +66,7 @@ private:
     void writeTrailer(BitWriter& out) const;
 
     int multimedia;
+    bool thorough; // the levels that try near calls of the multimedia mode in full
     LzEffort effort;
     std::vector<uint8_t> window; // every byte the decoder's window has received
     LzParser parser;
