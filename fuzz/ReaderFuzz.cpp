@@ -9,23 +9,27 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-// Each input goes to a file, as the reader opens archives by name. The file lies in
-// the working folder (the fuzz build's, under fuzz/run) and goes when the run ends.
+// Each input goes to a file, as the reader opens archives by name: one in memory,
+// named through /proc, so no disk file is made, cut and left behind.
 struct ScratchArchive {
-    std::string path = "reader-fuzz-input-" + std::to_string(getpid()) + ".job";
-    ~ScratchArchive() { std::remove(path.c_str()); }
+    int fd = memfd_create("reader-fuzz-input", 0);
+    std::string path = "/proc/self/fd/" + std::to_string(fd);
+    ~ScratchArchive() { close(fd); }
 };
 
-const std::string& archivePath()
+const ScratchArchive& scratch()
 {
-    static const ScratchArchive scratch;
-    return scratch.path;
+    static const ScratchArchive file;
+    return file;
 }
+
+const std::string& archivePath() { return scratch().path; }
 
 // The name of the first file block when the main header has its usual size.
 std::string firstName(const uint8_t* data, size_t size)
@@ -94,12 +98,12 @@ void readOne(const std::string& name, const char* passphrase)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::FILE* f = std::fopen(archivePath().c_str(), "wb");
-    if (!f)
-        return 0;
     std::vector<uint8_t> archive = withReachableSizes(data, size);
-    std::fwrite(archive.data(), 1, archive.size(), f);
-    std::fclose(f);
+    int fd = scratch().fd;
+    if (fd < 0 || ftruncate(fd, 0) != 0 ||
+        pwrite(fd, archive.data(), archive.size(), 0) != ssize_t(archive.size()))
+        std::abort(); // the harness itself failed: no input could be tried
+
     // A passphrase changes nothing for entries that are not enciphered, so one will do;
     // "three" is the solid seed's second entry, reached through the first.
     readOne(firstName(data, size), "password");
