@@ -5,6 +5,7 @@
 #include "data/LzSymbols.h"
 
 #include <algorithm>
+#include <system_error>
 #include <type_traits>
 
 using namespace lz;
@@ -106,6 +107,7 @@ void EntryEncoder::restart()
 std::vector<uint8_t> EntryEncoder::encode(const uint8_t* data, size_t size, bool continuing,
                                           void (*progress)(void*, size_t), void* context)
 {
+    settleFinder();
     if (!continuing || mode < 0)
         restart();
     atEntryStart = !continuing || mode < 0;
@@ -154,11 +156,34 @@ void EntryEncoder::encodeBlock(size_t begin, size_t end, BitWriter& out)
         tryLz(begin, end, lzTrial);
     else
         tryAudio(begin, end, multimedia, audioTrial);
-    parser.skipTo(window.data(), end, window.size());
+    enterBlock(end, lzTrial.tokens.empty());
     if (lzTrial.bits <= audioTrial.bits)
         writeLz(out, lzTrial);
     else
         writeAudio(out, audioTrial);
+}
+
+// A block no LZ parse went through still enters the chains, for the LZ blocks to
+// come. That can run beside the next block's multimedia trials, which do not touch
+// the finder; whatever uses the finder settles it first.
+void EntryEncoder::enterBlock(size_t end, bool unparsed)
+{
+    settleFinder();
+    if (unparsed && window.size() - end >= blockBytes / 2) { // more of the entry follows
+        try {
+            entering = std::async(std::launch::async, [this, end] { parser.skipTo(window.data(), end, window.size()); });
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: enter it here.
+        }
+    }
+    parser.skipTo(window.data(), end, window.size());
+}
+
+void EntryEncoder::settleFinder()
+{
+    if (entering.valid())
+        entering.get();
 }
 
 // Every channel count and LZ in full would be most of the work: slices of the
@@ -213,6 +238,7 @@ bool EntryEncoder::lzMayWin(size_t begin, size_t sampleEnd, int channels, double
         --lzRestingBlocks;
         return false;
     }
+    settleFinder();
     LzTrial lz;
     parser.beginTrial();
     // A rough search is enough to tell a near call from a clear one.
@@ -253,6 +279,7 @@ void EntryEncoder::writeSwitch(BitWriter& out) const
 
 void EntryEncoder::tryLz(size_t begin, size_t end, LzTrial& trial)
 {
+    settleFinder();
     trial.history = history;
     parser.parse(window.data(), begin, end, window.size(), trial.history, costs, trial.tokens);
     trial.counts.assign(lzTableSize, 0);

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <vector>
 
 class EntryEncoder {
@@ -51,6 +52,8 @@ private:
     };
 
     void restart();
+    void enterBlock(size_t end, bool unparsed);
+    void settleFinder();
     void trimHistory();
     void encodeBlock(size_t begin, size_t end, BitWriter& out);
     void tryLz(size_t begin, size_t end, LzTrial& trial);
@@ -79,4 +82,5 @@ private:
     HuffmanCode lzCode;
     HuffmanCode audioCodes[4];
     AudioState audio;
+    std::future<void> entering; // positions going into the finder beside the next block's trials
 };
