@@ -209,6 +209,7 @@ public:
         PackedEntry packed = std::move(*results[k]);
         results[k].reset();
         taken = k + 1;
+        inFlight -= entries[order[k]].data.size();
         lock.unlock();
         wake.notify_all();
         return packed;
@@ -227,6 +228,16 @@ private:
         t->seen = entryDone;
     }
 
+    // Each encoder holds a copy of its entry: large entries are packed a few at a
+    // time, whatever the number of threads.
+    bool roomFor(size_t k) const
+    {
+        constexpr size_t budget = size_t(512) << 20; // input bytes in flight
+        if (k >= order.size() || k >= taken + ahead)
+            return false;
+        return inFlight == 0 || inFlight + entries[order[k]].data.size() <= budget;
+    }
+
     void work()
     {
         EntryEncoder encoder(options.multimedia, options.level);
@@ -234,10 +245,11 @@ private:
             size_t k;
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                wake.wait(lock, [&] { return stopping || (next < order.size() && next < taken + ahead); });
+                wake.wait(lock, [&] { return stopping || roomFor(next); });
                 if (stopping)
                     return;
                 k = next++;
+                inFlight += entries[order[k]].data.size();
             }
             const ArchiveInput& entry = entries[order[k]];
             bool used = false;
@@ -262,6 +274,7 @@ private:
     std::condition_variable done; // for the writer: an entry is packed
     size_t next = 0;  // the next entry to pack
     size_t taken = 0; // entries the writer has taken
+    size_t inFlight = 0; // input bytes of the entries taken by workers, not yet by the writer
     bool stopping = false;
     std::atomic<size_t> bytesDone{0};
     std::vector<std::thread> workers;
