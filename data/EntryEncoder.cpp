@@ -196,7 +196,7 @@ void EntryEncoder::tryBoth(size_t begin, size_t end, AudioTrial& audioTrial, LzT
     constexpr double clearMargin = 1.25; // a mode this much worse in full is not tried in full
     constexpr double sampleMargin = 1.1; // nor LZ this much worse on the first bytes
     // Channel counts this near the best are all tried in full.
-    const double closeCall = thorough ? 1.05 : 1.0;
+    const double closeCall = thorough ? 1.03 : 1.0;
     AudioTrial samples[4];
     int bestCount = 1;
     for (int c = 1; c <= 4; ++c) {
@@ -460,10 +460,17 @@ void EntryEncoder::writeAudio(BitWriter& out, const AudioTrial& trial)
         if (audio.current >= trial.channels)
             audio.current = 0;
     }
+    const uint16_t* codes[4] = {};
+    const uint8_t* lengths[4] = {};
+    for (int c = 0; c < trial.channels; ++c) {
+        codes[c] = audioCodes[c].codes.data();
+        lengths[c] = audioCodes[c].lengths.data();
+    }
+    out.bytes.reserve(out.bytes.size() + trial.symbols.size());
     int channel = audio.current;
     for (uint8_t s : trial.symbols) {
-        out.put(audioCodes[channel].codes[s], audioCodes[channel].lengths[s]);
-        channel = (channel + 1) % trial.channels;
+        out.put(codes[channel][s], lengths[channel][s]);
+        channel = channel + 1 == trial.channels ? 0 : channel + 1;
     }
     audio = trial.state;
 }
