@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -58,25 +59,51 @@ const CorpusKind* kind(benchmark::State& state)
     return &k;
 }
 
-// Arguments: corpus kind, level.
+// Seconds gzip -9 takes over the file, as a whole process writing nowhere.
+double gzipSeconds(const std::string& path)
+{
+    std::string command = "gzip -9 -c '" + path + "' > /dev/null";
+    auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0)
+        return 0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Arguments: corpus kind, level. Each iteration runs gzip -9 on the same bytes
+// right after (untimed), so the two meet the same load on a shared machine:
+// gzipTime% is the writer's time as a share of gzip's, summed over the iterations.
 void BM_Compress(benchmark::State& state)
 {
     const CorpusKind* k = kind(state);
     if (!k)
         return;
     std::string path = scratch("a.rar");
+    std::string input = scratch("gzip-timed");
+    if (!writeScratch(input, k->bytes)) {
+        state.SkipWithError("cannot write the scratch file");
+        return;
+    }
     std::vector<ArchiveInput> entries{{k->name, k->bytes}};
     ArchiveOptions options;
     options.level = int(state.range(1));
     std::string error;
-    for (auto _ : state)
+    double oursTotal = 0, gzipTotal = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
         if (!writeArchive(path, entries, options, &error))
             state.SkipWithError(error.c_str());
+        oursTotal += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        gzipTotal += gzipSeconds(input);
+        state.ResumeTiming();
+    }
+    std::remove(input.c_str());
     double ours = double(std::filesystem::file_size(path));
     double gzip = gzipSize(k->bytes);
     state.counters["ratio%"] = 100.0 * ours / double(k->bytes.size());
     state.counters["gzip9%"] = 100.0 * gzip / double(k->bytes.size());
     state.counters["vsGzip%"] = gzip > 0 ? 100.0 * ours / gzip : 0;
+    state.counters["gzipTime%"] = gzipTotal > 0 ? 100.0 * oursTotal / gzipTotal : 0;
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(k->bytes.size()));
     std::remove(path.c_str());
 }
@@ -84,7 +111,7 @@ BENCHMARK(BM_Compress)
     ->ArgsProduct({{0, 1, 2, 3}, {5, 3, 1}})
     ->ArgNames({"kind", "level"})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
+    ->Iterations(5)
     ->UseRealTime();
 
 // Every kind as one entry of a single archive, packed on 1 or 4 threads.
@@ -109,27 +136,6 @@ void BM_CompressEntries(benchmark::State& state)
     std::remove(path.c_str());
 }
 BENCHMARK(BM_CompressEntries)->Arg(1)->Arg(4)->ArgName("threads")->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-
-// gzip -9 on the same bytes, as a whole process reading a file and writing nowhere:
-// the speed the writer is held to.
-void BM_Gzip9(benchmark::State& state)
-{
-    const CorpusKind* k = kind(state);
-    if (!k)
-        return;
-    std::string path = scratch("gzip-timed");
-    if (!writeScratch(path, k->bytes)) {
-        state.SkipWithError("cannot write the scratch file");
-        return;
-    }
-    std::string command = "gzip -9 -c '" + path + "' > /dev/null";
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0)
-            state.SkipWithError("gzip -9 failed");
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(k->bytes.size()));
-    std::remove(path.c_str());
-}
-BENCHMARK(BM_Gzip9)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 void BM_Extract(benchmark::State& state)
 {
