@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string.h>
 #include <sys/stat.h>
@@ -24,6 +25,16 @@ namespace {
 
 constexpr int passphraseBuffer = maxArchivePassphrase + 1;
 constexpr int storedChunk = 64 * 1024; // bytes per read of an enciphered stored entry
+
+// One decoder a thread, kept between reads, so its 1 MB window is not mapped and
+// faulted in again for every entry read.
+UnpackDecoder* threadDecoder()
+{
+    thread_local std::unique_ptr<UnpackDecoder> kept;
+    if (!kept)
+        kept.reset(new (std::nothrow) UnpackDecoder);
+    return kept.get();
+}
 
 class ArchiveSession final : public PackedInput {
 public:
@@ -59,6 +70,7 @@ private:
     off_t blockStart = 0;
     off_t nextBlock = 0;
     bool nameMatched = false;
+    bool decoded = false; // an entry of this archive went through the decoder
     UnpackDecoder* decoder = nullptr;
     uint32_t packedLeft = 0;
     int encryptionVersion = 0;
@@ -77,7 +89,6 @@ ArchiveSession::~ArchiveSession()
 {
     explicit_bzero(passphrase, sizeof passphrase);
     cipher.wipe();
-    delete decoder;
     if (archive)
         std::fclose(archive);
     std::free(output);
@@ -228,8 +239,11 @@ bool ArchiveSession::extractCurrent()
         complete = copyStored();
     } else {
         UnpackOutput out{output, outputCount};
-        UnpackEntry entry{(fileHeader.flags & fileSolid) != 0, fileHeader.unpackedSize,
+        // The decoder outlives the call: nothing but this archive's own entries may
+        // carry into the one decoded.
+        UnpackEntry entry{decoded && (fileHeader.flags & fileSolid) != 0, fileHeader.unpackedSize,
                           output ? &out : nullptr};
+        decoded = true;
         complete = decoder->unpack(*this, entry);
         outputCount = out.count;
     }
@@ -243,7 +257,7 @@ bool ArchiveSession::extractEntry()
     if (!archive || fstat(fileno(archive), &st) != 0 || !checkMarker())
         return false;
     archiveSize = st.st_size;
-    decoder = new (std::nothrow) UnpackDecoder;
+    decoder = threadDecoder();
     if (!decoder || !decoder->valid())
         return false;
     if (fseeko(archive, off_t(mainHeader.headerSize) - mainHeaderSize, SEEK_CUR) != 0)

@@ -18,9 +18,13 @@ struct ArchiveOptions {
     bool store = false;          // no compression
     int multimedia = -1;         // -1 auto, 0 off, 1..4 channels
     std::string passphrase;      // empty: not encrypted
+    int level = 5;               // 1 fastest .. 5 smallest
+    int threads = 0;             // entries packed at once when not solid; 0: one per processor
 };
 
 // Writes the archive at path; on failure returns false with one line in *error.
-// progress, when given, receives the fraction of input bytes done (0..1).
+// The bytes written do not depend on the number of threads.
+// progress, when given, receives the fraction of input bytes done (0..1), always
+// on the calling thread.
 bool writeArchive(const std::string& path, const std::vector<ArchiveInput>& entries,
                   const ArchiveOptions& options, std::string* error, void (*progress)(double) = nullptr);

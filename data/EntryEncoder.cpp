@@ -5,6 +5,8 @@
 #include "data/LzSymbols.h"
 
 #include <algorithm>
+#include <system_error>
+#include <type_traits>
 
 using namespace lz;
 
@@ -68,7 +70,24 @@ HuffmanCode lzCodeFor(const std::vector<uint32_t>& counts)
 
 } // namespace
 
-EntryEncoder::EntryEncoder(int multimedia, int effort) : multimedia(multimedia)
+LzEffort EntryEncoder::effortFor(int level)
+{
+    switch (std::clamp(level, fastestLevel, bestLevel)) {
+    case 1:
+        return {2, false, 16};
+    case 2:
+        return {4, true, 16};
+    case 3:
+        return {8, true, 32};
+    case 4:
+        return {16, true, 64};
+    default:
+        return {};
+    }
+}
+
+EntryEncoder::EntryEncoder(int multimedia, int level)
+    : multimedia(multimedia), thorough(level >= bestLevel - 1), effort(effortFor(level))
 {
     parser.setEffort(effort);
 }
@@ -82,11 +101,13 @@ void EntryEncoder::restart()
     tableHistory = TableSetHistory{};
     mode = -1;
     audio = AudioState{};
+    lzRestingBlocks = 0;
 }
 
 std::vector<uint8_t> EntryEncoder::encode(const uint8_t* data, size_t size, bool continuing,
                                           void (*progress)(void*, size_t), void* context)
 {
+    settleFinder();
     if (!continuing || mode < 0)
         restart();
     atEntryStart = !continuing || mode < 0;
@@ -127,48 +148,114 @@ void EntryEncoder::trimHistory()
 
 void EntryEncoder::encodeBlock(size_t begin, size_t end, BitWriter& out)
 {
-    AudioTrial best;
-    if (multimedia != 0) {
-        int from = multimedia > 0 ? multimedia : 1, to = multimedia > 0 ? multimedia : 4;
-        for (int c = from; c <= to; ++c) {
-            AudioTrial trial;
-            tryAudio(begin, end, c, trial);
-            if (trial.bits < best.bits)
-                best = std::move(trial);
-        }
-    }
+    AudioTrial audioTrial;
     LzTrial lzTrial;
-    if (multimedia < 0 ? lzMayWin(begin, end, best) : multimedia == 0)
+    if (multimedia < 0)
+        tryBoth(begin, end, audioTrial, lzTrial);
+    else if (multimedia == 0)
         tryLz(begin, end, lzTrial);
-    parser.skipTo(window.data(), end, window.size());
-    if (lzTrial.bits <= best.bits)
+    else
+        tryAudio(begin, end, multimedia, audioTrial);
+    enterBlock(end, lzTrial.tokens.empty());
+    if (lzTrial.bits <= audioTrial.bits)
         writeLz(out, lzTrial);
     else
-        writeAudio(out, best);
+        writeAudio(out, audioTrial);
 }
 
-// The full LZ search is most of the work, so where multimedia coding does well a
-// sample of the block decides whether LZ is worth trying at all.
-bool EntryEncoder::lzMayWin(size_t begin, size_t end, const AudioTrial& audioTrial)
+// A block no LZ parse went through still enters the chains, for the LZ blocks to
+// come. That can run beside the next block's multimedia trials, which do not touch
+// the finder; whatever uses the finder settles it first.
+void EntryEncoder::enterBlock(size_t end, bool unparsed)
 {
-    constexpr size_t sampleBytes = 16 * 1024;
-    constexpr double clearMargin = 1.25; // LZ this much worse on the sample is not tried
+    settleFinder();
+    if (unparsed && window.size() - end >= blockBytes / 2) { // more of the entry follows
+        try {
+            entering = std::async(std::launch::async, [this, end] { parser.skipTo(window.data(), end, window.size()); });
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: enter it here.
+        }
+    }
+    parser.skipTo(window.data(), end, window.size());
+}
+
+void EntryEncoder::settleFinder()
+{
+    if (entering.valid())
+        entering.get();
+}
+
+// Every channel count and LZ in full would be most of the work: slices of the
+// block pick the channel count, and each mode is tried in full only where the
+// samples leave it a chance.
+void EntryEncoder::tryBoth(size_t begin, size_t end, AudioTrial& audioTrial, LzTrial& lzTrial)
+{
+    constexpr size_t sliceBytes = 2040; // a multiple of every channel count
+    constexpr size_t sampleBytes = 4096;
+    constexpr double clearMargin = 1.25; // a mode this much worse in full is not tried in full
+    constexpr double sampleMargin = 1.1; // nor LZ this much worse on the first bytes
+    // Channel counts this near the best are all tried in full.
+    const double closeCall = thorough ? 1.03 : 1.0;
+    AudioTrial samples[4];
+    int bestCount = 1;
+    for (int c = 1; c <= 4; ++c) {
+        tryAudio(begin, end, c, samples[c - 1], sliceBytes);
+        if (samples[c - 1].bits < samples[bestCount - 1].bits)
+            bestCount = c;
+    }
+    const AudioTrial& sample = samples[bestCount - 1];
+    if (sample.symbols.size() == end - begin) { // the block was too small to sample
+        audioTrial = std::move(samples[bestCount - 1]);
+        tryLz(begin, end, lzTrial);
+        return;
+    }
     size_t sampleEnd = std::min(end, begin + sampleBytes);
-    if (audioTrial.bits >= uint64_t(end - begin) * 7 || sampleEnd == end)
-        return true;
-    LzTrial sample;
+    if (sample.bits >= uint64_t(end - begin) * 7 || sampleEnd == end ||
+        lzMayWin(begin, sampleEnd, sample.channels, sampleMargin)) {
+        tryLz(begin, end, lzTrial);
+        if (double(lzTrial.bits) * clearMargin < double(sample.bits))
+            return;
+    }
+    for (const AudioTrial& s : samples) {
+        if (double(s.bits) > double(sample.bits) * closeCall)
+            continue;
+        AudioTrial trial;
+        tryAudio(begin, end, s.channels, trial);
+        if (trial.bits < audioTrial.bits)
+            audioTrial = std::move(trial);
+    }
+}
+
+// Where multimedia coding does well, LZ on the first bytes of the block decides
+// whether the full LZ search is worth it. After a sample where LZ lost by far, the
+// next few blocks of the run are not sampled.
+bool EntryEncoder::lzMayWin(size_t begin, size_t sampleEnd, int channels, double margin)
+{
+    constexpr double farBehind = 1.5;
+    const int restAfterFarBehind = thorough ? 3 : 7; // blocks
+    if (lzRestingBlocks > 0) {
+        --lzRestingBlocks;
+        return false;
+    }
+    settleFinder();
+    LzTrial lz;
     parser.beginTrial();
-    tryLz(begin, sampleEnd, sample);
+    // A rough search is enough to tell a near call from a clear one.
+    LzEffort rough = effort;
+    rough.chainLimit = std::min(rough.chainLimit, 8);
+    parser.setEffort(rough);
+    tryLz(begin, sampleEnd, lz);
+    parser.setEffort(effort);
     parser.rollBack();
-    std::vector<uint32_t> counts[4];
-    for (auto& v : counts)
-        v.assign(audioTableSize, 0);
-    for (size_t i = 0; i < sampleEnd - begin; ++i)
-        ++counts[(audio.current + i) % size_t(audioTrial.channels)][audioTrial.symbols[i]];
+    AudioTrial sample;
+    tryAudio(begin, sampleEnd, channels, sample);
     uint64_t audioBits = 0;
-    for (int ch = 0; ch < audioTrial.channels; ++ch)
-        audioBits += codedBits(counts[ch], codeLengths(counts[ch]));
-    return double(sample.bits) < double(audioBits) * clearMargin;
+    for (int ch = 0; ch < channels; ++ch)
+        audioBits += codedBits(sample.counts[ch], codeLengths(sample.counts[ch]));
+    if (double(lz.bits) >= double(audioBits) * farBehind)
+        lzRestingBlocks = restAfterFarBehind;
+    return double(lz.bits) < double(audioBits) * margin;
 }
 
 uint64_t EntryEncoder::switchBits() const
@@ -192,6 +279,7 @@ void EntryEncoder::writeSwitch(BitWriter& out) const
 
 void EntryEncoder::tryLz(size_t begin, size_t end, LzTrial& trial)
 {
+    settleFinder();
     trial.history = history;
     parser.parse(window.data(), begin, end, window.size(), trial.history, costs, trial.tokens);
     trial.counts.assign(lzTableSize, 0);
@@ -214,7 +302,48 @@ void EntryEncoder::tryLz(size_t begin, size_t end, LzTrial& trial)
     trial.bits = std::min(fresh, reuse);
 }
 
-void EntryEncoder::tryAudio(size_t begin, size_t end, int channels, AudioTrial& trial) const
+namespace {
+
+// The byte's delta from the channel's prediction, then the channel moves on as the
+// decoder's will when it reads that delta.
+template <typename Channel>
+[[gnu::always_inline]] inline uint8_t predictAndAdvance(Channel& c, int32_t& channelDelta, uint8_t byte)
+{
+    int32_t n1 = c.lastDelta, n2 = c.lastDelta - c.d1, n3 = c.d2, n4 = c.d3;
+    int32_t p = 8 * c.lastValue + c.k1 * n1 + c.k2 * n2 + c.k3 * n3 + c.k4 * n4 + c.k5 * channelDelta;
+    uint8_t delta = uint8_t(((p >> 3) & 0xFF) - byte);
+    if constexpr (std::is_same_v<Channel, AudioLane>)
+        c.decode(channelDelta, delta);
+    else
+        decodeAudio(c, channelDelta, delta);
+    return delta;
+}
+
+template <typename Channel>
+void predictAll(Channel* __restrict channels, int count, int& current, int32_t& channelDelta,
+                const uint8_t* __restrict bytes, size_t size, uint8_t* __restrict symbols,
+                std::vector<uint32_t>* counts)
+{
+    // Local copies and restricted pointers: a byte store may otherwise alias them all,
+    // and every field would be read back from memory after it.
+    uint32_t* __restrict tally[4] = {};
+    for (int c = 0; c < count; ++c)
+        tally[c] = counts[c].data();
+    int ch = current;
+    int32_t last = channelDelta;
+    for (size_t i = 0; i < size; ++i) {
+        uint8_t delta = predictAndAdvance(channels[ch], last, bytes[i]);
+        symbols[i] = delta;
+        ++tally[ch][delta];
+        ch = ch + 1 == count ? 0 : ch + 1;
+    }
+    channelDelta = last;
+    current = ch;
+}
+
+} // namespace
+
+void EntryEncoder::tryAudio(size_t begin, size_t end, int channels, AudioTrial& trial, size_t sliceBytes) const
 {
     trial.channels = channels;
     trial.state = audio;
@@ -223,18 +352,37 @@ void EntryEncoder::tryAudio(size_t begin, size_t end, int channels, AudioTrial& 
         trial.state.current = 0;
     for (auto& c : trial.counts)
         c.assign(audioTableSize, 0);
-    trial.symbols.resize(end - begin);
+    constexpr size_t slices = 8;
+    size_t stride = (end - begin) / slices;
+    if (!sliceBytes || stride < sliceBytes)
+        sliceBytes = stride = end - begin;
+    size_t sampled = (end - begin) / stride * sliceBytes;
+    trial.symbols.resize(sampled);
     AudioState& s = trial.state;
-    for (size_t i = begin; i < end; ++i) {
-        AudioChannel probe = s.channels[s.current];
-        int32_t probeDelta = s.channelDelta;
-        uint8_t predicted = decodeAudio(probe, probeDelta, 0);
-        uint8_t delta = uint8_t(predicted - window[i]);
-        decodeAudio(s.channels[s.current], s.channelDelta, delta);
-        trial.symbols[i - begin] = delta;
-        ++trial.counts[s.current][delta];
-        s.current = (s.current + 1) % channels;
+    // The vector form keeps its sums in 16 bits: a state from elsewhere may not fit.
+    bool lanesFit = std::all_of(s.channels, s.channels + channels, AudioLane::fits);
+    AudioLane lanes[4];
+    for (int c = 0; lanesFit && c < channels; ++c)
+        lanes[c].load(s.channels[c]);
+    for (size_t done = 0; done < sampled; done += sliceBytes) {
+        const uint8_t* bytes = &window[begin + done / sliceBytes * stride];
+        if (lanesFit)
+            predictAll(lanes, channels, s.current, s.channelDelta, bytes, sliceBytes, &trial.symbols[done], trial.counts);
+        else
+            predictAll(s.channels, channels, s.current, s.channelDelta, bytes, sliceBytes, &trial.symbols[done],
+                       trial.counts);
     }
+    for (int c = 0; lanesFit && c < channels; ++c)
+        lanes[c].store(s.channels[c]);
+    costAudio(trial, double(end - begin) / double(sampled));
+}
+
+// The trial's bits with new tables and with those in force; a sampled trial
+// counts its bytes scale times.
+void EntryEncoder::costAudio(AudioTrial& trial, double scale) const
+{
+    int channels = trial.channels;
+    bool sameMode = mode == channels && !atEntryStart;
     uint64_t reuse = UINT64_MAX;
     if (sameMode) {
         reuse = 0;
@@ -242,17 +390,19 @@ void EntryEncoder::tryAudio(size_t begin, size_t end, int channels, AudioTrial& 
             uint64_t bits = codedBits(trial.counts[c], audioCodes[c].lengths);
             reuse = bits == UINT64_MAX ? UINT64_MAX : reuse + bits;
         }
+        if (reuse != UINT64_MAX)
+            reuse = uint64_t(double(reuse) * scale);
     }
     std::vector<uint8_t> lengths;
-    uint64_t fresh = switchBits() + headerBits + 2;
+    uint64_t fresh = switchBits() + headerBits + 2, symbolBits = 0;
     for (int c = 0; c < channels; ++c) {
         std::vector<uint32_t> counts = trial.counts[c];
         ++counts[audioSwitch];
         std::vector<uint8_t> l = codeLengths(counts);
-        fresh += codedBits(trial.counts[c], l);
+        symbolBits += codedBits(trial.counts[c], l);
         lengths.insert(lengths.end(), l.begin(), l.end());
     }
-    fresh += tableSetBits(tableHistory, lengths);
+    fresh += uint64_t(double(symbolBits) * scale) + tableSetBits(tableHistory, lengths);
     trial.newTables = fresh < reuse;
     trial.bits = std::min(fresh, reuse);
 }
@@ -310,10 +460,17 @@ void EntryEncoder::writeAudio(BitWriter& out, const AudioTrial& trial)
         if (audio.current >= trial.channels)
             audio.current = 0;
     }
+    const uint16_t* codes[4] = {};
+    const uint8_t* lengths[4] = {};
+    for (int c = 0; c < trial.channels; ++c) {
+        codes[c] = audioCodes[c].codes.data();
+        lengths[c] = audioCodes[c].lengths.data();
+    }
+    out.bytes.reserve(out.bytes.size() + trial.symbols.size());
     int channel = audio.current;
     for (uint8_t s : trial.symbols) {
-        out.put(audioCodes[channel].codes[s], audioCodes[channel].lengths[s]);
-        channel = (channel + 1) % trial.channels;
+        out.put(codes[channel][s], lengths[channel][s]);
+        channel = channel + 1 == trial.channels ? 0 : channel + 1;
     }
     audio = trial.state;
 }

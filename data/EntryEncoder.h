@@ -9,13 +9,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <vector>
 
 class EntryEncoder {
 public:
+    static constexpr int fastestLevel = 1;
+    static constexpr int bestLevel = 5;
+
     // multimedia: -1 chosen per block by size, 0 never, 1..4 always with that many
-    // channels. effort: match candidates looked at per position.
-    explicit EntryEncoder(int multimedia = -1, int effort = 64);
+    // channels. level: 1 fastest .. 5 smallest.
+    explicit EntryEncoder(int multimedia = -1, int level = bestLevel);
+    static LzEffort effortFor(int level);
 
     // The packed bytes of the next entry. continuing: the decoder keeps its state from
     // the previous entry (a solid entry); otherwise everything starts afresh.
@@ -47,11 +52,16 @@ private:
     };
 
     void restart();
+    void enterBlock(size_t end, bool unparsed);
+    void settleFinder();
     void trimHistory();
     void encodeBlock(size_t begin, size_t end, BitWriter& out);
     void tryLz(size_t begin, size_t end, LzTrial& trial);
-    bool lzMayWin(size_t begin, size_t end, const AudioTrial& audioTrial);
-    void tryAudio(size_t begin, size_t end, int channels, AudioTrial& trial) const;
+    void tryBoth(size_t begin, size_t end, AudioTrial& audioTrial, LzTrial& lzTrial);
+    bool lzMayWin(size_t begin, size_t sampleEnd, int channels, double margin);
+    // sliceBytes: only slices of that many bytes, spread through the block, are run.
+    void tryAudio(size_t begin, size_t end, int channels, AudioTrial& trial, size_t sliceBytes = 0) const;
+    void costAudio(AudioTrial& trial, double scale) const;
     uint64_t switchBits() const;
     void writeSwitch(BitWriter& out) const;
     void writeLz(BitWriter& out, const LzTrial& trial);
@@ -59,14 +69,18 @@ private:
     void writeTrailer(BitWriter& out) const;
 
     int multimedia;
+    bool thorough; // the levels that try near calls of the multimedia mode in full
+    LzEffort effort;
     std::vector<uint8_t> window; // every byte the decoder's window has received
     LzParser parser;
     MatchHistory history;
     SymbolCosts costs;
     TableSetHistory tableHistory;
     int mode = -1; // -1 before the first table set, 0 LZ, 1..4 multimedia channels
+    int lzRestingBlocks = 0; // blocks whose LZ sample is skipped
     bool atEntryStart = false; // a fresh entry reads its tables without a switch symbol
     HuffmanCode lzCode;
     HuffmanCode audioCodes[4];
     AudioState audio;
+    std::future<void> entering; // positions going into the finder beside the next block's trials
 };

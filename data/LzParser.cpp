@@ -123,7 +123,7 @@ void LzParser::parse(const uint8_t* data, size_t begin, size_t end, size_t size,
                 current = best(data, pos, end, size, history, costs, steps);
             continue;
         }
-        if (current.length < lazyBelow && pos + 1 < end) {
+        if (effort.lazy && current.length < lazyBelow && pos + 1 < end) {
             int lazySteps = current.length >= goodLength ? steps / 4 : steps;
             Choice next = best(data, pos + 1, end, size, history, costs, lazySteps);
             if (next.gain > current.gain + 0.5f) {
@@ -135,6 +135,12 @@ void LzParser::parse(const uint8_t* data, size_t begin, size_t end, size_t size,
         }
         out.push_back(current.token);
         history.record(current.distance, current.length);
+        // Inside a long match the chains gain little that its start does not give.
+        if (current.length >= effort.insertBelow) {
+            constexpr uint32_t edge = 4; // bytes at each end still entered
+            finder.insertUpTo(data, pos + edge, size);
+            finder.skipUpTo(pos + current.length - edge);
+        }
         pos += current.length;
         if (pos < end)
             current = best(data, pos, end, size, history, costs, steps);

@@ -43,10 +43,23 @@ struct SymbolCosts {
     void update(const std::vector<uint8_t>& lengths, const std::vector<uint32_t>& counts);
 };
 
+// How hard the parse looks: more candidates, a second look at the next position and
+// every position in the chains find longer matches, for more time.
+struct LzEffort {
+    int chainLimit = 32;        // chain candidates per position
+    bool lazy = true;           // a match waits for a better one at the next position
+    uint32_t insertBelow = 128; // bytes: the inside of a longer match stays out of the chains
+};
+
 class LzParser {
 public:
     void reset() { finder.reset(); }
-    void setEffort(int chainLimit) { finder.chainLimit = chainLimit; }
+    void setEffort(const LzEffort& e)
+    {
+        effort = e;
+        finder.chainLimit = e.chainLimit;
+    }
+    const LzEffort& currentEffort() const { return effort; }
     // Enters positions below end into the match finder without parsing them.
     void skipTo(const uint8_t* data, size_t end, size_t size) { finder.insertUpTo(data, end, size); }
     // A parse between these leaves the match finder as it was (see MatchFinder).
@@ -78,5 +91,6 @@ private:
                      int steps);
 
     MatchFinder finder;
+    LzEffort effort;
     std::vector<MatchCandidate> candidates;
 };

@@ -250,6 +250,10 @@ TEST(ArchiveReader, SolidArchiveDecodesTheEntriesBeforeTheWantedOne)
     // Without the archive's solid flag the entries before are only skipped.
     EXPECT_EQ(read(arch({e1, e2, e3}, {}), "three").ok, 0);
     EXPECT_EQ(str(read(arch({broken, e1}, {}), "one").data), "solid ");
+    // A later read starts afresh, though the decoder is kept: an entry that claims
+    // to continue cannot reach what the read before left in it.
+    ASSERT_EQ(str(read(arch({e1, e2}, solid), "two").data), "solid ");
+    EXPECT_EQ(read(arch({e2}, solid), "two").ok, 0);
 }
 
 TEST(ArchiveReader, EveryCutOfAnArchiveFailsCleanlyUntilTheEntryIsWhole)

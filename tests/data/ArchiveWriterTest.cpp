@@ -162,6 +162,44 @@ uintmax_t archiveSize(const std::vector<ArchiveInput>& entries, const ArchiveOpt
     return fs::file_size(at);
 }
 
+ArchiveOptions leveled(int level, int threads)
+{
+    ArchiveOptions o;
+    o.level = level;
+    o.threads = threads;
+    return o;
+}
+
+// Every level reads back everywhere, a lower one is never smaller than the best,
+// and entries packed on several threads give the very bytes of one thread.
+TEST(ArchiveWriter, EveryLevelReadsBackAndThreadsChangeNoByte)
+{
+    TempDir dir("trox-writer");
+    std::vector<ArchiveInput> entries = mixed();
+    Bytes repeats = corpus::text(20000, 7); // long matches, whose insides the fast levels leave out
+    for (int i = 0; i < 4; ++i)
+        repeats.insert(repeats.end(), repeats.begin(), repeats.begin() + 20000);
+    entries.push_back({"repeats.txt", repeats});
+    uintmax_t best = 0;
+    for (int level : {5, 4, 3, 2, 1}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        std::string one = (dir.path / ("one" + std::to_string(level))).string();
+        std::string many = (dir.path / ("many" + std::to_string(level))).string();
+        std::string error;
+        ASSERT_TRUE(writeArchive(one, entries, leveled(level, 1), &error)) << error;
+        ASSERT_TRUE(writeArchive(many, entries, leveled(level, 4), &error)) << error;
+        EXPECT_TRUE(readFileBytes(one) == readFileBytes(many));
+        for (const ArchiveInput& e : entries)
+            expectReaderGives(one, e, "");
+        if (haveUnar())
+            expectUnarGives(one, entries, "", dir.path / ("out" + std::to_string(level)));
+        uintmax_t size = fs::file_size(one);
+        if (level == 5)
+            best = size;
+        EXPECT_GE(size, best);
+    }
+}
+
 TEST(ArchiveWriter, CompressesAndPicksMultimediaForSamples)
 {
     TempDir dir("trox-writer");
@@ -262,6 +300,8 @@ TEST(ArchiveWriter, RefusesWhatTheFormatCannotHold)
         {{{"x", {1}}}, options(false, false, 5, ""), (dir.path / "c").string()},
         {{{"x", {1}}}, options(false, false, -1, std::string(300, 'p').c_str()), (dir.path / "d").string()},
         {{{"x", {1}}}, {}, (dir.path / "missing" / "e").string()},
+        {{{"x", {1}}}, leveled(0, 1), (dir.path / "f").string()},
+        {{{"x", {1}}}, leveled(6, 1), (dir.path / "g").string()},
     };
     for (const Bad& b : bad) {
         std::string error;
