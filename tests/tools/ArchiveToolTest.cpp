@@ -85,6 +85,8 @@ TEST(ArchiveTool, CreatesListsTestsAndExtracts)
         {"--solid", ""},
         {"--store", ""},
         {"--multimedia 2", ""},
+        {"-1", ""},
+        {"--solid --level=3", ""},
         {"--solid --passphrase-file ../pass.txt", "--passphrase-file pass.txt"},
         {"-p secret", "-p secret"},
     };
@@ -152,6 +154,9 @@ TEST(ArchiveTool, WrongPassphraseAndBadInputFailWithOneLine)
         {"a new.job a.txt --multimedia 9", 2},
         {"a new.job a.txt --bogus", 2},
         {"a new.job a.txt --store --solid", 2},
+        {"a new.job a.txt --level 6", 2},
+        {"a new.job a.txt -3 --store", 2},
+        {"l s.job -3", 2},
         {"a new.job a.txt -p a --passphrase-file a.txt", 2},
         {"a new.job a.txt -o out", 2},
         {"a new.job", 2},

@@ -32,6 +32,13 @@ const cli::CommandSpec spec{
         {"solid", 0, nullptr, "(a) one compressed stream across all entries; re-packs\n"
                               "the whole archive"},
         {"store", 0, nullptr, "(a) no compression"},
+        {"level", 0, "N", "(a) 1 (fastest) .. 5 (smallest, the default);\n"
+                          "-1 .. -5 say the same"},
+        {nullptr, '1', nullptr, ""},
+        {nullptr, '2', nullptr, ""},
+        {nullptr, '3', nullptr, ""},
+        {nullptr, '4', nullptr, ""},
+        {nullptr, '5', nullptr, ""},
         {"multimedia", 0, "N|auto|off", "(a) multimedia coding with N = 1..4 channels; auto\n"
                                         "(the default) uses it where it makes the data smaller"},
         {"out", 'o', "DIR", "(x) extract into DIR (default: the current directory)"},
@@ -75,6 +82,19 @@ bool readPassphraseFile(const std::string& path, std::string& passphrase)
         return false;
     }
     return true;
+}
+
+// The last of --level N and -1 .. -5; 0 when none was given.
+int levelGiven(const cli::ParsedLine& line)
+{
+    int level = 0;
+    for (const cli::Given& g : line.given) {
+        if (g.option->name && std::string(g.option->name) == "level")
+            level = int(cli::wholeValue(g, 1, 5, "1..5"));
+        else if (!g.option->name && g.option->letter >= '1' && g.option->letter <= '5')
+            level = g.option->letter - '0';
+    }
+    return level;
 }
 
 int multimediaValue(const cli::Given& g)
@@ -122,6 +142,11 @@ int addJob(const cli::ParsedLine& line, const std::string& archive, std::string&
     options.store = line.has("store");
     if (const cli::Given* g = line.last("multimedia"))
         options.multimedia = multimediaValue(*g);
+    if (const int level = levelGiven(line)) {
+        if (options.store)
+            throw UsageError("a level is for compression, not --store");
+        options.level = level;
+    }
     // The options hold the only copy while the archive is written, then give it back to be wiped.
     std::swap(options.passphrase, passphrase);
     int status = createArchive(archive, std::vector<std::string>(line.operands.begin() + 2, line.operands.end()), options);
@@ -145,8 +170,11 @@ int runJob(const cli::ParsedLine& line, const std::string& job)
     if (line.has("passphrase"))
         std::fprintf(stderr, "%s: warning: other users of this machine can see a passphrase given with -p; "
                              "prefer --passphrase-file\n", command);
-    if (job != "a")
-        refuseOptionsOf(line, job, {"solid", "store", "multimedia"}, "a");
+    if (job != "a") {
+        refuseOptionsOf(line, job, {"solid", "store", "multimedia", "level"}, "a");
+        if (levelGiven(line))
+            throw UsageError("a level is only for a, not " + job);
+    }
     if (job != "x")
         refuseOptionsOf(line, job, {"out", "force", "quiet"}, "x");
     const std::string& archive = line.operand(1, "ARCHIVE");

@@ -229,8 +229,10 @@ std::string helpText(const CommandSpec& spec)
         text += "\n" + spec.description;
     text += "\noptions:\n";
     std::vector<const Option*> options;
+    // An option without help of its own is told of in another's (-1 .. -5 beside --level).
     for (const Option& o : spec.options)
-        options.push_back(&o);
+        if (*o.help)
+            options.push_back(&o);
     options.push_back(&helpOption);
     for (const Option* o : options) {
         std::string left = o->letter ? std::string("-") + o->letter + (o->name ? ", " : "") : "    ";
