@@ -1,5 +1,6 @@
 // trox-tool capture: stills, frame sequences, video, a contact sheet and the frame
 // benchmark, all drawn by the show's own code at times the tool sets.
+#include "beat/Beat.h"
 #include "tools/Commands.h"
 #include "tools/capture/CaptureModes.h"
 
@@ -101,7 +102,7 @@ int captureCommand(int argc, char** argv)
         } else if (a == "--beat") {
             if (!parseFloat(value, &d))
                 return fail(std::string("not a beat: ") + value);
-            r.times.push_back(msForBeat(d));
+            r.times.push_back(msAtBeat(d));
         } else if (a == "--out")
             r.out = absolutePath(value);
         else if (a == "--from" || a == "--to") {

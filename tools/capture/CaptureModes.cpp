@@ -1,7 +1,7 @@
 // The capture runs: each renders through ShowRenderer and writes its result.
 #include "tools/capture/CaptureModes.h"
 
-#include "timeline/BeatClock.h"
+#include "beat/Beat.h"
 #include "tools/capture/ContactSheet.h"
 #include "tools/capture/FrameBenchmark.h"
 #include "tools/capture/PngFile.h"
@@ -116,7 +116,7 @@ int video(ShowRenderer& show, const CaptureRequest& r)
 int sheet(ShowRenderer& show, const CaptureRequest& r)
 {
     std::vector<double> beats;
-    for (double b = 0; msForBeat(b) < showEndMs; b += r.everyBeats)
+    for (double b = 0; msAtBeat(b) < showEndMs; b += r.everyBeats)
         beats.push_back(b);
     // Thumbnails of the letterbox band, where the show draws; the bars stay black.
     const int bandTop = 104, bandHeight = show.height() - 208;
@@ -124,7 +124,7 @@ int sheet(ShowRenderer& show, const CaptureRequest& r)
     ContactSheet sheet(thumbWidth, thumbHeight, 10, int(beats.size()));
     Progress progress("thumbnails", int64_t(beats.size()));
     for (size_t i = 0; i < beats.size(); ++i) {
-        show.renderSettled(msForBeat(beats[i]), r.rate);
+        show.renderSettled(msAtBeat(beats[i]), r.rate);
         const uint8_t* band = show.frame().data() + size_t(bandTop) * size_t(show.width()) * 4;
         char label[32];
         std::snprintf(label, sizeof label, "b %g", beats[i]);
@@ -140,14 +140,6 @@ int sheet(ShowRenderer& show, const CaptureRequest& r)
 }
 
 } // namespace
-
-int msForBeat(double beat)
-{
-    int ms = int(std::floor((beat + 1.0) * 1000.0 / 3.0)) - 2;
-    while (beatAt(ms) < float(beat))
-        ++ms;
-    return ms;
-}
 
 int runCapture(const CaptureRequest& r)
 {

@@ -24,7 +24,4 @@ struct CaptureRequest {
 constexpr int showFirstMs = 400;  // the show's first frame: the music starts
 constexpr int showEndMs = 202334; // the first millisecond of beat 606
 
-// The first show millisecond whose beat is at least `beat`.
-int msForBeat(double beat);
-
 int runCapture(const CaptureRequest& request);
