@@ -22,6 +22,8 @@ const char usageText[] =
     "        H.264 video with the soundtrack (the whole show by default)\n"
     "  --sheet FILE.png [--every BEATS]           a contact sheet of the show\n"
     "  --benchmark [--fps N]                      render the whole show, print frame times\n"
+    "--jobs N  render a sequence or a video in N processes side by side (default: one\n"
+    "        per core this process may use); the frames are the same as with --jobs 1\n"
     "--fps takes 60, 60000/1001 or 29.97 (default 60). Times are show milliseconds;\n"
     "the music starts at 400 and the show ends at beat 606 (202334 ms).\n";
 
@@ -118,6 +120,10 @@ int captureCommand(int argc, char** argv)
         } else if (a == "--sheet") {
             r.mode = CaptureMode::sheet;
             r.out = absolutePath(value);
+        } else if (a == "--jobs") {
+            if (!parseInt(value, &n) || n < 1 || n > 256)
+                return fail("--jobs wants a number of processes from 1 to 256");
+            r.jobs = n;
         } else if (a == "--every") {
             if (!parseFloat(value, &r.everyBeats) || r.everyBeats < 0.25)
                 return fail("--every wants a number of beats, at least 0.25");
@@ -134,6 +140,10 @@ int captureCommand(int argc, char** argv)
     }
     if (r.mode == CaptureMode::none) {
         std::fputs(usageText, stderr);
+        return 2;
+    }
+    if (r.jobs && r.mode != CaptureMode::sequence && r.mode != CaptureMode::video) {
+        std::fputs("trox-tool capture: --jobs goes with --from/--to sequences and --video\n", stderr);
         return 2;
     }
     r.dataDirAbsolute = absolutePath(r.renderer.dataDir.c_str());

@@ -4,8 +4,10 @@
 #include "beat/Beat.h"
 #include "tools/capture/ContactSheet.h"
 #include "tools/capture/FrameBenchmark.h"
+#include "tools/capture/PendingOutput.h"
 #include "tools/capture/PngFile.h"
 #include "tools/capture/Progress.h"
+#include "tools/capture/RenderWorkers.h"
 #include "tools/capture/VideoPipe.h"
 
 #include <cmath>
@@ -22,13 +24,6 @@ int fail(const std::string& message)
     return 1;
 }
 
-std::string numbered(const std::string& dir, int64_t index, const char* suffix)
-{
-    char name[64];
-    std::snprintf(name, sizeof name, "/%06lld%s", static_cast<long long>(index), suffix);
-    return dir + name;
-}
-
 bool makeFolder(const std::string& dir, std::string* error)
 {
     std::error_code ec;
@@ -38,6 +33,13 @@ bool makeFolder(const std::string& dir, std::string* error)
         return false;
     }
     return true;
+}
+
+RendererOptions rendererOptions(const CaptureRequest& r)
+{
+    RendererOptions options = r.renderer;
+    options.dataDir = r.dataDirAbsolute;
+    return options;
 }
 
 int stills(ShowRenderer& show, const CaptureRequest& r)
@@ -50,7 +52,7 @@ int stills(ShowRenderer& show, const CaptureRequest& r)
         return fail(error);
     for (size_t i = 0; i < r.times.size(); ++i) {
         show.renderSettled(r.times[i], r.rate);
-        std::string path = one ? r.out : numbered(r.out, r.times[i], "ms.png");
+        std::string path = one ? r.out : framePath(r.out, r.times[i], "ms.png");
         if (!writePng(path, show.width(), show.height(), show.frame().data(), &error))
             return fail(error);
         std::fprintf(stderr, "capture: %s\n", path.c_str());
@@ -58,35 +60,61 @@ int stills(ShowRenderer& show, const CaptureRequest& r)
     return 0;
 }
 
-int sequence(ShowRenderer& show, const CaptureRequest& r)
+// Frames [0, count) of the range from `from`, in order: rendered here for one job,
+// else by that many renderer processes.
+bool renderRange(const CaptureRequest& r, int from, int64_t count, const std::string& pngFolder,
+                 const FrameConsumer& consumer, std::string* error)
+{
+    const RendererOptions options = rendererOptions(r);
+    const int jobs = r.jobs ? r.jobs : defaultJobs();
+    if (jobs > 1)
+        return renderInWorkers(WorkerJob{options, from, r.rate, count, jobs, pngFolder}, consumer, error);
+    ShowRenderer show;
+    if (!show.start(options, error) || !consumer.ready({show.width(), show.height(), show.musicPath()}, error))
+        return false;
+    for (int64_t k = 0; k < count; ++k) {
+        int ms = frameTime(from, r.rate, k);
+        k == 0 ? show.renderSettled(ms, r.rate) : show.render(ms);
+        if (!consumer.frame(k, show.frame().data(), error))
+            return false;
+    }
+    return true;
+}
+
+int sequence(const CaptureRequest& r)
 {
     if (r.out.empty())
         return fail("--from/--to need --out DIR");
     std::string error;
-    if (!makeFolder(r.out, &error))
+    PendingFolder folder;
+    if (!folder.open(r.out, &error))
         return fail(error);
     int64_t count = frameCount(*r.from, *r.to, r.rate);
     Progress progress("frames", count);
-    for (int64_t k = 0; k < count; ++k) {
-        int ms = frameTime(*r.from, r.rate, k);
-        k == 0 ? show.renderSettled(ms, r.rate) : show.render(ms);
-        if (!writePng(numbered(r.out, k, ".png"), show.width(), show.height(), show.frame().data(), &error))
-            return fail(error);
+    int width = 0, height = 0;
+    FrameConsumer frames;
+    frames.ready = [&](const RendererReport& report, std::string*) {
+        width = report.width;
+        height = report.height;
+        return true;
+    };
+    frames.frame = [&](int64_t k, const uint8_t* rgba, std::string* e) {
+        if (rgba && !writePng(framePath(folder.path(), k, ".png"), width, height, rgba, e))
+            return false;
         progress.step(k + 1);
-    }
+        return true;
+    };
+    if (!renderRange(r, *r.from, count, folder.path(), frames, &error))
+        return fail(error);
     progress.done();
+    if (InterruptGuard::arrived() || !folder.commit(&error))
+        return fail(InterruptGuard::arrived() ? "interrupted; nothing was written" : error);
     return 0;
 }
 
-int video(ShowRenderer& show, const CaptureRequest& r)
+int video(const CaptureRequest& r)
 {
     VideoSettings s;
-    s.outputPath = r.out;
-    s.musicPath = show.musicPath();
-    if (!fs::exists(s.musicPath))
-        return fail("no soundtrack (data/5.mp3) in the data directory");
-    s.width = show.width();
-    s.height = show.height();
     s.rate = r.rate;
     s.firstFrameMs = r.from.value_or(showFirstMs);
     int to = r.to.value_or(showEndMs);
@@ -94,21 +122,39 @@ int video(ShowRenderer& show, const CaptureRequest& r)
     if (s.durationMs <= 0)
         return fail("--to must come after --from");
     std::string error;
-    VideoPipe pipe;
-    if (!pipe.open(s, &error))
+    PendingFile file;
+    if (!file.open(r.out, &error))
         return fail(error);
+    s.outputPath = file.path();
+    VideoPipe pipe;
     int64_t count = frameCount(s.firstFrameMs, to, r.rate);
     Progress progress("video frames", count);
-    for (int64_t k = 0; k < count; ++k) {
-        int ms = frameTime(s.firstFrameMs, r.rate, k);
-        k == 0 ? show.renderSettled(ms, r.rate) : show.render(ms);
-        if (!pipe.write(show.frame().data(), &error))
-            return fail(error);
+    FrameConsumer frames;
+    frames.ready = [&](const RendererReport& report, std::string* e) {
+        s.musicPath = report.musicPath;
+        s.width = report.width;
+        s.height = report.height;
+        if (!fs::exists(s.musicPath)) {
+            *e = "no soundtrack (data/5.mp3) in the data directory";
+            return false;
+        }
+        return pipe.open(s, e);
+    };
+    frames.frame = [&](int64_t k, const uint8_t* rgba, std::string* e) {
+        if (!pipe.write(rgba, e))
+            return false;
         progress.step(k + 1);
+        return true;
+    };
+    if (!renderRange(r, s.firstFrameMs, count, "", frames, &error)) {
+        pipe.abort();
+        return fail(error);
     }
     progress.done();
     if (!pipe.close(&error))
         return fail(error);
+    if (InterruptGuard::arrived() || !file.commit(&error))
+        return fail(InterruptGuard::arrived() ? "interrupted; nothing was written" : error);
     std::fprintf(stderr, "capture: %s\n", r.out.c_str());
     return 0;
 }
@@ -141,23 +187,32 @@ int sheet(ShowRenderer& show, const CaptureRequest& r)
 
 } // namespace
 
+std::string framePath(const std::string& dir, int64_t index, const char* suffix)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "/%06lld%s", static_cast<long long>(index), suffix);
+    return dir + name;
+}
+
 int runCapture(const CaptureRequest& r)
 {
     if ((r.mode == CaptureMode::sequence) && (!r.from || !r.to || *r.to <= *r.from))
         return fail("a sequence needs --from MS --to MS with --to after --from");
+    if (r.mode == CaptureMode::sequence || r.mode == CaptureMode::video) {
+        InterruptGuard interrupts;
+        const int status = r.mode == CaptureMode::sequence ? sequence(r) : video(r);
+        interrupts.raiseAgain();
+        return status;
+    }
     ShowRenderer show;
     std::string error;
-    RendererOptions options = r.renderer;
-    options.dataDir = r.dataDirAbsolute;
-    if (!show.start(options, &error))
+    if (!show.start(rendererOptions(r), &error))
         return fail(error);
     switch (r.mode) {
     case CaptureMode::stills: return stills(show, r);
-    case CaptureMode::sequence: return sequence(show, r);
-    case CaptureMode::video: return video(show, r);
     case CaptureMode::sheet: return sheet(show, r);
     case CaptureMode::benchmark: return runFrameBenchmark(show, r);
-    case CaptureMode::none: break;
+    default: break;
     }
     return 2;
 }
