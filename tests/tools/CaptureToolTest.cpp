@@ -315,6 +315,10 @@ TEST_F(CaptureTool, AFailedRendererEndsTheCaptureAndLeavesNothing)
     EXPECT_EQ(runLogged({tool, "capture", "--data", none, "--jobs", "3", "--from", "0", "--to", "2000", "--out", seq}, out),
               1);
     EXPECT_FALSE(fs::exists(out / "seq"));
+    // Modes that render no range take no --jobs; none is no count.
+    EXPECT_EQ(run(capture({"--jobs", "2", "--at", "1000", "--out", (out / "x.png").string()})), 2);
+    EXPECT_EQ(run(capture({"--jobs", "0", "--from", "0", "--to", "2000", "--out", seq})), 1);
+    EXPECT_FALSE(fs::exists(out / "x.png") || fs::exists(out / "seq"));
 
     // A renderer that dies halfway, after frames were written.
     const pid_t pid = launchLogged(withRange(capture({"--jobs", "3", "--out", seq}), longRange), out / "log");
