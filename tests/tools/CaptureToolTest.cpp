@@ -205,11 +205,15 @@ TEST_F(CaptureTool, BadRequestsFailClearly)
 
 namespace {
 
-// Beats 30 to 38: chunk boundaries fall before, inside and after the held block of
-// beats 32 to 36, where a frame shows a copy made before the block began. At 29.97 fps
-// no chunk of whole frames lasts whole milliseconds, so a renderer that started inside
-// the block would warm up on other times than the serial capture.
-const std::vector<std::string> heldRange = {"--from", "10333", "--to", "13000", "--fps", "29.97"};
+// Ranges whose chunk boundaries fall before, inside and after a held block, where a
+// frame shows a copy made before the block began: beats 30 to 38, and beats 351 to 357,
+// where the mirror tiles also write that copy on odd beats. At 29.97 fps no chunk of
+// whole frames lasts whole milliseconds, so warming up on other times than the serial
+// capture's would show.
+const std::vector<std::string> heldRanges[] = {
+    {"--from", "10333", "--to", "13000", "--fps", "29.97"},
+    {"--from", "117334", "--to", "119334", "--fps", "29.97"},
+};
 // Long enough that the renderers are still at work when the test interferes.
 const std::vector<std::string> longRange = {"--from", "20000", "--to", "120000", "--fps", "60"};
 
@@ -291,21 +295,25 @@ TEST_F(CaptureTool, RenderersGiveTheSerialFramesToThePngWriterAndToTheVideo)
     fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
     const std::string path = "PATH=" + bin.string() + ":" + std::getenv("PATH");
 
-    for (const char* jobs : {"1", "3"}) {
-        const fs::path frames = out / (std::string("frames-") + jobs);
-        ASSERT_EQ(runLogged(withRange(capture({"--jobs", jobs, "--out", frames.string()}), heldRange), out), 0)
-            << text(out / "log");
-        const fs::path raw = out / (std::string("raw-") + jobs);
-        std::vector<std::string> video = withRange(capture({"--jobs", jobs, "--video", raw.string()}), heldRange);
-        video.insert(video.begin(), {"env", path});
-        ASSERT_EQ(runLogged(video, out), 0) << text(out / "log");
+    const size_t frameCounts[] = {80, 60}; // of 33.37 ms
+    for (size_t i = 0; i < std::size(heldRanges); ++i) {
+        const std::string range = "range-" + std::to_string(i);
+        for (const char* jobs : {"1", "3"}) {
+            const fs::path frames = out / range / (std::string("frames-") + jobs);
+            ASSERT_EQ(runLogged(withRange(capture({"--jobs", jobs, "--out", frames.string()}), heldRanges[i]), out), 0)
+                << text(out / "log");
+            const fs::path raw = out / range / (std::string("raw-") + jobs);
+            std::vector<std::string> video = withRange(capture({"--jobs", jobs, "--video", raw.string()}), heldRanges[i]);
+            video.insert(video.begin(), {"env", path});
+            ASSERT_EQ(runLogged(video, out), 0) << text(out / "log");
+        }
+        const auto serial = filesIn(out / range / "frames-1");
+        ASSERT_EQ(serial.size(), frameCounts[i]) << range;
+        EXPECT_TRUE(serial == filesIn(out / range / "frames-3")) << range;
+        const std::string raw = text(out / range / "raw-1");
+        EXPECT_EQ(raw.size(), frameCounts[i] * 640 * 480 * 4) << range;
+        EXPECT_TRUE(raw == text(out / range / "raw-3")) << range;
     }
-    const auto serial = filesIn(out / "frames-1");
-    ASSERT_EQ(serial.size(), 80u); // 2667 ms of 33.37 ms frames
-    EXPECT_TRUE(serial == filesIn(out / "frames-3"));
-    const std::string raw = text(out / "raw-1");
-    EXPECT_EQ(raw.size(), 80u * 640 * 480 * 4);
-    EXPECT_TRUE(raw == text(out / "raw-3"));
 }
 
 TEST_F(CaptureTool, AFailedRendererEndsTheCaptureAndLeavesNothing)

@@ -1,4 +1,5 @@
-// A frame range cut into chunks that separate processes render on their own.
+// A frame range cut into chunks that separate processes render on their own, and
+// what a renderer must draw before a chunk so that its frames equal the serial ones.
 #pragma once
 
 #include "tools/capture/FrameClock.h"
@@ -10,8 +11,12 @@ struct FrameChunk {
     int64_t first = 0, end = 0; // frame indices of the range, half-open
 };
 
-// Consecutive chunks of at least `size` frames covering frames [0, count) of the range
-// that starts at `from`. Every chunk but the first starts at a frame that refreshes the
-// held copy of the freeze-frame layer, so a renderer can start there cold and draw what
-// a serial capture draws; the first warms up as the serial capture does.
-std::vector<FrameChunk> cutIntoChunks(int from, const FrameRate& rate, int64_t count, int64_t size);
+// Consecutive chunks of `size` frames (the last may be shorter) covering [0, count).
+std::vector<FrameChunk> cutIntoChunks(int64_t count, int64_t size);
+
+// The frames of the range from `from` (indices, ascending, possibly below 0 as a serial
+// capture's own warm-up is) that a fresh renderer draws before frame `first` (above 0)
+// so that the held copy of the freeze-frame layer holds what the serial capture left in
+// it: nothing when frame `first` refreshes the copy itself; else the last frame that
+// refreshed it and every frame since that copied the band into it for the mirror tiles.
+std::vector<int64_t> warmUpBefore(int from, const FrameRate& rate, int64_t first);

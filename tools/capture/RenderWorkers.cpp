@@ -1,7 +1,8 @@
 // Each renderer is a fork of the tool made before any GL exists, so it starts the show
-// from nothing as a serial capture does. It renders every jobs-th chunk of the range
-// and sends each frame down a pipe; the parent keeps a few chunks of each renderer
-// and passes frames on strictly in order.
+// from nothing as a serial capture does. It renders every jobs-th chunk of the range,
+// each after the few frames that give it the serial capture's freeze-frame copy, and
+// sends each frame down a pipe; the parent keeps a few chunks of each renderer and
+// passes frames on strictly in order.
 #include "tools/capture/RenderWorkers.h"
 
 #include "tools/capture/CaptureModes.h"
@@ -24,8 +25,9 @@
 
 namespace {
 
-// Small chunks keep the renderers close together, so the frames the parent must
-// hold stay few (a chunk is rendered whole by one process).
+// Small chunks keep the renderers close together, so the frames the parent must hold
+// stay few; a chunk that begins in a held stretch costs its renderer a frame of warm-up
+// (more where the mirror tiles write the held copy).
 constexpr int64_t chunkFrames = 12;
 constexpr size_t heldChunks = 2;       // per renderer, beyond the one being passed on
 constexpr uint32_t reportMagic = 0x54524f58; // "TROX"
@@ -74,6 +76,33 @@ bool sendReport(int fd, const ShowRenderer& show)
     return sendAll(fd, &h, sizeof h) && sendAll(fd, path.data(), path.size());
 }
 
+// Draws the chunk's first frame as the serial capture has it.
+void startChunk(ShowRenderer& show, const WorkerJob& job, int64_t first)
+{
+    if (first == 0) {
+        show.renderSettled(frameTime(job.from, job.rate, 0), job.rate);
+        return;
+    }
+    for (int64_t k : warmUpBefore(job.from, job.rate, first))
+        show.render(frameTime(job.from, job.rate, k), false);
+    show.render(frameTime(job.from, job.rate, first));
+}
+
+// The frame's pixels down the pipe, or the frame as a PNG and a byte to say so.
+bool sendFrame(const ShowRenderer& show, const WorkerJob& job, int64_t k, int fd)
+{
+    if (job.pngFolder.empty())
+        return sendAll(fd, show.frame().data(), show.frame().size());
+    std::string error;
+    const std::string path = framePath(job.pngFolder, k, ".png");
+    if (!writePng(path, show.width(), show.height(), show.frame().data(), &error)) {
+        std::fprintf(stderr, "trox-tool capture: %s\n", error.c_str());
+        return false;
+    }
+    const uint8_t written = 1;
+    return sendAll(fd, &written, 1);
+}
+
 // The renderer's whole life; its exit status.
 int renderChunks(const WorkerJob& job, const std::vector<FrameChunk>& chunks, size_t index, size_t jobs, int fd)
 {
@@ -85,23 +114,13 @@ int renderChunks(const WorkerJob& job, const std::vector<FrameChunk>& chunks, si
     }
     if (!sendReport(fd, show))
         return 1;
-    const size_t frameBytes = show.frame().size();
-    const uint8_t written = 1;
     for (size_t c = index; c < chunks.size(); c += jobs) {
-        for (int64_t k = chunks[c].first; k < chunks[c].end; ++k) {
-            const int ms = frameTime(job.from, job.rate, k);
-            k == chunks[c].first ? show.renderSettled(ms, job.rate) : show.render(ms);
-            if (job.pngFolder.empty()) {
-                if (!sendAll(fd, show.frame().data(), frameBytes))
-                    return 1;
-                continue;
-            }
-            const std::string path = framePath(job.pngFolder, k, ".png");
-            if (!writePng(path, show.width(), show.height(), show.frame().data(), &error)) {
-                std::fprintf(stderr, "trox-tool capture: %s\n", error.c_str());
-                return 1;
-            }
-            if (!sendAll(fd, &written, 1))
+        const FrameChunk& chunk = chunks[c];
+        startChunk(show, job, chunk.first);
+        for (int64_t k = chunk.first; k < chunk.end; ++k) {
+            if (k != chunk.first)
+                show.render(frameTime(job.from, job.rate, k));
+            if (!sendFrame(show, job, k, fd))
                 return 1;
         }
     }
@@ -371,7 +390,7 @@ void RendererSet::stop()
 
 bool renderInWorkers(const WorkerJob& job, const FrameConsumer& consumer, std::string* error)
 {
-    const std::vector<FrameChunk> chunks = cutIntoChunks(job.from, job.rate, job.count, chunkFrames);
+    const std::vector<FrameChunk> chunks = cutIntoChunks(job.count, chunkFrames);
     if (chunks.empty()) {
         *error = "no frames to render";
         return false;
