@@ -388,7 +388,9 @@ void RendererSet::stop()
 
 } // namespace
 
-bool renderInWorkers(const WorkerJob& job, const FrameConsumer& consumer, std::string* error)
+namespace {
+
+bool renderAll(const WorkerJob& job, const FrameConsumer& consumer, std::string* error)
 {
     const std::vector<FrameChunk> chunks = cutIntoChunks(job.count, chunkFrames);
     if (chunks.empty()) {
@@ -412,6 +414,18 @@ bool renderInWorkers(const WorkerJob& job, const FrameConsumer& consumer, std::s
         }
     }
     return set.finish(error);
+}
+
+} // namespace
+
+bool renderInWorkers(const WorkerJob& job, const FrameConsumer& consumer, std::string* error)
+{
+    if (renderAll(job, consumer, error))
+        return true;
+    // An interrupt from the terminal reaches the renderers too; their end is its effect.
+    if (InterruptGuard::arrived())
+        *error = "interrupted; nothing was written";
+    return false;
 }
 
 int defaultJobs()
