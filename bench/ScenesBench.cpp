@@ -4,6 +4,8 @@
 // otherwise small generated pictures and meshes stand in.
 #include "tests/scenes/SceneWorld.h"
 
+#include "beat/Beat.h"
+
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <functional>
@@ -17,7 +19,7 @@ void runScene(benchmark::State& state, double beat, const std::function<void(Dem
         state.SkipWithError(SceneWorld::failure());
         return;
     }
-    const int ms = msOfBeat(beat);
+    const int ms = msAtBeat(beat);
     for (auto _ : state) {
         world->beginPass(0, 0, 0);
         world->scene->setPerspective(95, 0.1f, 10000);

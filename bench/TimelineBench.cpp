@@ -1,4 +1,5 @@
 // Whole frames at busy beats, split per layer, and the grid overlays on their own.
+#include "beat/Beat.h"
 #include "compose/GridDistortions.h"
 #include "tests/timeline/FrameWorld.h"
 #include "timeline/BeatClock.h"
@@ -14,14 +15,6 @@
 
 namespace {
 
-int32_t msOfBeat(double beat)
-{
-    int32_t ms = int32_t((beat + 1.0) * 1000.0 / 3.0) - 3;
-    while (beatAt(ms) < beat)
-        ++ms;
-    return ms;
-}
-
 // Busy beats: the most layers and overlays of their sections.
 const double busyBeats[] = {32.5, 161.5, 192.5, 337.5, 465.5, 520.5};
 
@@ -32,7 +25,7 @@ void frame(benchmark::State& state)
         state.SkipWithError(FrameWorld::failure().c_str());
         return;
     }
-    const int32_t ms = msOfBeat(busyBeats[state.range(0)]);
+    const int32_t ms = msAtBeat(busyBeats[state.range(0)]);
     for (auto _ : state) {
         world->scene->renderFrame(ms);
         glFinish();
@@ -66,7 +59,7 @@ void layerTimes(benchmark::State& state)
                 c.total[layer] += std::chrono::duration<double, std::milli>(now - c.start).count();
         },
         &clock);
-    const int32_t ms = msOfBeat(busyBeats[state.range(0)]);
+    const int32_t ms = msAtBeat(busyBeats[state.range(0)]);
     for (auto _ : state)
         world->scene->renderFrame(ms);
     setFrameLayerHook(nullptr, nullptr);
@@ -137,7 +130,7 @@ BENCHMARK(mirrorTiles)->Unit(benchmark::kMicrosecond);
 
 void planOneFrame(benchmark::State& state)
 {
-    int32_t ms = msOfBeat(465.5);
+    int32_t ms = msAtBeat(465.5);
     for (auto _ : state) {
         FramePlan plan = planFrame(ms++);
         benchmark::DoNotOptimize(plan);

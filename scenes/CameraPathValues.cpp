@@ -12,9 +12,9 @@ CameraSetup cameraSetupAt(float beat)
     const double b = beat;
     if (b < 32)
         return CameraSetup::swing;
-    if (b < 160 || inRange(b, 336, 400))
+    if (b < 160 || within(b, 336, 400))
         return CameraSetup::fixed;
-    if (b < 192 || inRange(b, 320, 336))
+    if (b < 192 || within(b, 320, 336))
         return CameraSetup::wideOrbit;
     switch (truncInt(b / 4) % 4) {
     case 0:

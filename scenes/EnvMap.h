@@ -3,8 +3,6 @@
 
 namespace scenes {
 
-// The material's own beat: ms x 0.003 - 1, as a float.
-float envMapBeat(int ms);
 // Vertical field of view in degrees for beginEnvMap and beginEnvMapAlt.
 float envMapFieldOfView(int ms);
 float envMapFieldOfViewAt(double beat);

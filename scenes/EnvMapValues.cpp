@@ -5,27 +5,22 @@
 
 namespace scenes {
 
-float envMapBeat(int ms)
-{
-    return float(double(ms) * 0.003 - 1.0);
-}
-
 float envMapFieldOfView(int ms)
 {
-    return envMapFieldOfViewAt(envMapBeat(ms));
+    return envMapFieldOfViewAt(beatOf(ms));
 }
 
 float envMapFieldOfViewAt(double b)
 {
-    if (inRange(b, 160, 192)) {
+    if (within(b, 160, 192)) {
         const double x = (b - 160) / 32;
         return float(95 + 60 * x * x);
     }
-    if (inRange(b, 192, 320)) {
+    if (within(b, 192, 320)) {
         const double x = (b - 192) / 128;
         return float(95 + 75 * x * x * x * x);
     }
-    if (inRange(b, 400, 558)) {
+    if (within(b, 400, 558)) {
         const double x = (b - 400) / 158;
         return float(95 + 75 * x * x * x * x);
     }

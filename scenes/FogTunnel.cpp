@@ -104,7 +104,7 @@ void drawGrid(double b, int j)
 
 void DemoScene::renderFogTunnel(int ms)
 {
-    const float beat = scenes::beatOf(ms);
+    const float beat = beatOf(ms);
     const double b = beat;
     const scenes::FogTunnelFrame f = scenes::fogTunnelFrame(beat);
     glClearColor(f.fogColour[0], f.fogColour[1], f.fogColour[2], f.fogColour[3]);

@@ -6,38 +6,28 @@
 namespace scenes {
 namespace {
 
-double square(double v)
-{
-    return v * v;
-}
-
-double cube(double v)
-{
-    return v * v * v;
-}
-
 double tintAt(double b)
 {
     if (b < 32)
         return -1;
-    const bool flash = inRange(b, 32, 33) || inRange(b, 160, 161) || inRange(b, 192, 193) ||
-                       inRange(b, 336, 337) || inRange(b, 400, 401);
+    const bool flash = within(b, 32, 33) || within(b, 160, 161) || within(b, 192, 193) ||
+                       within(b, 336, 337) || within(b, 400, 401);
     return flash ? cube(1 - frac(b)) : -0.09375 * frac(b);
 }
 
 double baseBrightness(double b)
 {
-    if (inRange(b, 32, 160))
+    if (within(b, 32, 160))
         return square((b - 32) / 128);
-    if (inRange(b, 160, 192))
+    if (within(b, 160, 192))
         return 1 - 1.2 * square((b - 160) / 32);
-    if (inRange(b, 320, 336))
+    if (within(b, 320, 336))
         return cube(1 - (b - 320) / 16);
-    if (inRange(b, 336, 396))
+    if (within(b, 336, 396))
         return square((b - 336) * 0.016666668);
-    if (inRange(b, 396, 398))
+    if (within(b, 396, 398))
         return cube(1 - (b - 396) / 2);
-    if (inRange(b, 398, 400))
+    if (within(b, 398, 400))
         return 0;
     return 1;
 }
@@ -45,22 +35,22 @@ double baseBrightness(double b)
 double brightnessAt(double b)
 {
     double o = baseBrightness(b);
-    if (inRange(b, 160, 320))
+    if (within(b, 160, 320))
         o *= square((b - 160) * 0.00625) + 1;
-    if (inRange(b, 400, 558))
+    if (within(b, 400, 558))
         o *= square((b - 400) * 0.006329114) + 1;
     return o < 0 ? 0 : o;
 }
 
 double fogEndAt(double b)
 {
-    if (inRange(b, 32, 38))
+    if (within(b, 32, 38))
         return 250 * (b - 32) * 0.16666667;
-    if (inRange(b, 154, 160))
+    if (within(b, 154, 160))
         return 250 * (1 - (b - 154) * 0.16666667);
-    if (inRange(b, 396, 398))
+    if (within(b, 396, 398))
         return 250 * (1 - (b - 396) / 2);
-    if (inRange(b, 398, 400))
+    if (within(b, 398, 400))
         return 1;
     return 250;
 }
@@ -69,13 +59,13 @@ int gridSizeAt(double b)
 {
     if (b < 32)
         return 0;
-    if (inRange(b, 32, 39))
+    if (within(b, 32, 39))
         return truncInt(b - 32);
-    if (inRange(b, 153, 160))
+    if (within(b, 153, 160))
         return 7 - truncInt(b - 153);
-    if (inRange(b, 396, 398))
+    if (within(b, 396, 398))
         return 7 - truncInt(3.5 * (b - 396));
-    if (inRange(b, 398, 400))
+    if (within(b, 398, 400))
         return 0;
     return 7;
 }
@@ -96,9 +86,9 @@ FogTunnelFrame fogTunnelFrame(float beat)
     const bool forward = divisible(truncInt(b / 8), 2) && ((b >= 160 && b <= 336) || b >= 400);
     f.spin = forward ? b : -b;
     f.drawsAnything = b >= 32;
-    f.rings = f.drawsAnything && (inRange(b, 160, 336) || b >= 400);
+    f.rings = f.drawsAnything && (within(b, 160, 336) || b >= 400);
     f.gridSize = gridSizeAt(b);
-    f.grid = f.drawsAnything && !inRange(b, 160, 192) && f.gridSize != 0;
+    f.grid = f.drawsAnything && !within(b, 160, 192) && f.gridSize != 0;
     return f;
 }
 

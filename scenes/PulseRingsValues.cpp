@@ -14,9 +14,9 @@ constexpr double rhythm[] = {0,  2,  4,    5.5,  8,  9,  10,   12, 13.5, 16, 18,
 
 double gate(double b)
 {
-    if (scenes::inRange(b, 191, 192))
+    if (within(b, 191, 192))
         return std::pow(1 - (b - 191), 5);
-    if (scenes::inRange(b, 398, 400))
+    if (within(b, 398, 400))
         return 0;
     return 1;
 }
@@ -39,7 +39,7 @@ namespace scenes {
 double pulseRingsBrightness(double b, double brightness)
 {
     double br = gate(b) * brightness;
-    if (inRange(b, 160, 192))
+    if (within(b, 160, 192))
         br *= rhythmCut(b);
     return br;
 }

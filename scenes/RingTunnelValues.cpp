@@ -9,14 +9,13 @@ namespace scenes {
 
 double ringTunnelBrightness(double b)
 {
-    auto cube = [](double v) { return v * v * v; };
-    if (inRange(b, 160, 192))
+    if (within(b, 160, 192))
         return cube(1 - (b - 160) / 32);
-    if (inRange(b, 320, 336))
+    if (within(b, 320, 336))
         return cube(1 - (b - 320) / 16);
-    if (inRange(b, 396, 398))
+    if (within(b, 396, 398))
         return cube(1 - (b - 396) / 2);
-    if (inRange(b, 398, 400))
+    if (within(b, 398, 400))
         return 0;
     return 1;
 }

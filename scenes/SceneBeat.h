@@ -1,16 +1,12 @@
-// Beat arithmetic shared by the 3D scenes: the show's 180 BPM clock and the
-// truncating integer helpers the scenes' ranges and cuts are written in.
+// The truncating integer helpers the scenes' ranges and cuts are written in,
+// beside the show's beat arithmetic.
 #pragma once
+
+#include "beat/Beat.h"
 
 #include <cmath>
 
 namespace scenes {
-
-// The beat of a show time (ms), formed in double and stored as a float.
-inline float beatOf(int ms)
-{
-    return float(double(ms) * 180.0 / 60000.0 - 1.0);
-}
 
 // Integer part, cut toward zero.
 inline int truncInt(double value)
@@ -28,11 +24,6 @@ inline double frac(double value)
 inline bool divisible(int value, int by)
 {
     return value % by == 0;
-}
-
-inline bool inRange(double value, double low, double high)
-{
-    return value >= low && value < high;
 }
 
 } // namespace scenes

@@ -9,7 +9,7 @@
 
 void DemoScene::renderSpinningMesh(int ms)
 {
-    const scenes::SpinningMeshPose pose = scenes::spinningMeshPose(scenes::beatOf(ms));
+    const scenes::SpinningMeshPose pose = scenes::spinningMeshPose(beatOf(ms));
     glClearColor(0.025f, 0.025f, 0.025f, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     beginEnvMapFixed(ms);

@@ -16,16 +16,16 @@ SwarmWindow swarmCopyWindow(int ms)
 
 SwarmLook swarmLook(double b)
 {
-    if (inRange(b, 320, 336) || b >= 558)
+    if (within(b, 320, 336) || b >= 558)
         return SwarmLook::lit;
     return b >= 400 ? SwarmLook::envMapAlt : SwarmLook::envMap;
 }
 
 SwarmCopyScale swarmCopyScale(double b)
 {
-    if (!(inRange(b, 0, 320) || b >= 336))
+    if (!(within(b, 0, 320) || b >= 336))
         return {false, false, 1};
-    if (inRange(b, 190, 192))
+    if (within(b, 190, 192))
         return {true, true, float(std::pow(1 - (b - 190) / 2, 3))};
     return {true, false, 1};
 }

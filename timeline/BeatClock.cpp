@@ -3,11 +3,6 @@
 
 #include <cmath>
 
-float beatAt(int32_t ms)
-{
-    return static_cast<float>(static_cast<double>(static_cast<float>(ms)) * 180.0 * (1.0 / 60000.0) - 1.0);
-}
-
 namespace {
 
 float endingFactor(float b)

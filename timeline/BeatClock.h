@@ -1,6 +1,8 @@
 // The beat clock: show time to the beat and the quantities every layer of a frame reads.
 #pragma once
 
+#include "beat/Beat.h"
+
 #include <cstdint>
 
 struct FrameQuantities {
@@ -16,5 +18,4 @@ struct FrameQuantities {
     float tileFade;   // f: the tile-ring shade
 };
 
-float beatAt(int32_t ms);
 FrameQuantities frameQuantities(int32_t ms);

@@ -35,11 +35,6 @@ void planImageLayer(const FrameQuantities& q, PlanBuilder& out)
     }
 }
 
-double square(double x)
-{
-    return x * x;
-}
-
 void planRedImage(const FrameQuantities& q, PlanBuilder& out)
 {
     const double b = q.beat;

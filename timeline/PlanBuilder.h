@@ -1,6 +1,7 @@
 // Appends calls to a frame plan; shared by the 3D and the overlay halves of the schedule.
 #pragma once
 
+#include "beat/Beat.h"
 #include "timeline/Schedule.h"
 
 #include <cassert>
@@ -52,12 +53,6 @@ private:
 
     FramePlan& plan;
 };
-
-// Half-open beat range test.
-inline bool within(double b, double from, double to)
-{
-    return b >= from && b < to;
-}
 
 void planScenePass(const FrameQuantities& q, PlanBuilder& out);
 void planOverlays(const FrameQuantities& q, PlanBuilder& out, bool& freezeHeld);

@@ -1,5 +1,6 @@
 // What the band, tile and fog primitives send to GL, call by call, and where the
 // tile stacks and the fog tunnel's bars are placed.
+#include "beat/Beat.h"
 #include "scenes/SceneBeat.h"
 #include "tests/scenes/GlCallLog.h"
 #include "tests/scenes/SceneWorld.h"
@@ -214,8 +215,8 @@ TEST(CallOrder, FogTunnelGridCountsItsLongBarsAndLeavesItsGaps)
     SceneWorld* w = SceneWorld::get();
     TROX_REQUIRE_SCENE(w);
     for (double wanted : {100.25, 245.6}) {
-        const int ms = msOfBeat(wanted);
-        const double b = scenes::beatOf(ms);
+        const int ms = msAtBeat(wanted);
+        const double b = beatOf(ms);
         SCOPED_TRACE(testing::Message() << "beat " << b);
         w->beginPass(0, 0, 0);
         startGlCallLog();
@@ -245,8 +246,8 @@ TEST(CallOrder, FogTunnelRingsSitWhereTheBeatPutsThem)
 {
     SceneWorld* w = SceneWorld::get();
     TROX_REQUIRE_SCENE(w);
-    const int ms = msOfBeat(170.3); // rings, no grid
-    const double b = scenes::beatOf(ms);
+    const int ms = msAtBeat(170.3); // rings, no grid
+    const double b = beatOf(ms);
     w->beginPass(0, 0, 0);
     startGlCallLog();
     w->scene->renderFogTunnel(ms);

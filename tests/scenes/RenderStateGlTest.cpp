@@ -1,6 +1,7 @@
 // The state the render-state helpers, the reflective material and the camera leave.
 #include "tests/scenes/SceneWorld.h"
 
+#include "beat/Beat.h"
 #include "scenes/EnvMap.h"
 
 #include <GL/gl.h>
@@ -107,7 +108,7 @@ TEST(EnvMapState, LeavesUnitOneActiveWithTheSignedAddCombiner)
     TROX_REQUIRE_SCENE(w);
     w->beginPass(0, 0, 0);
     glEnable(GL_BLEND);
-    w->scene->beginEnvMap(msOfBeat(176));
+    w->scene->beginEnvMap(msAtBeat(176));
     EXPECT_EQ(integer(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE1_ARB);
     EXPECT_EQ(integer(GL_MATRIX_MODE), GL_MODELVIEW);
     expectMatrixNear(matrix(GL_MODELVIEW_MATRIX), identity, 0);
@@ -151,14 +152,14 @@ TEST(EnvMapState, VariantsDifferInTexturesAndFieldOfView)
     SceneWorld* w = SceneWorld::get();
     TROX_REQUIRE_SCENE(w);
     w->beginPass(0, 0, 0);
-    w->scene->beginEnvMapAlt(msOfBeat(176));
+    w->scene->beginEnvMapAlt(msAtBeat(176));
     EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), GLint(w->scene->textures[22]->glName));
     selectUnit(*w, GL_TEXTURE0_ARB);
     EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), GLint(w->scene->textures[17]->glName));
     w->scene->resetTextureUnits();
 
     std::array<double, 16> fixedAt[2];
-    const int times[2] = {0, msOfBeat(300)};
+    const int times[2] = {0, msAtBeat(300)};
     for (int i = 0; i < 2; ++i) {
         w->scene->beginEnvMapFixed(times[i]);
         fixedAt[i] = matrix(GL_PROJECTION_MATRIX);
@@ -186,7 +187,7 @@ TEST(EnvMapState, BaseReplacesTheColourAndTheSphereMapAddsSigned)
     w->scene->textures[1] = base.get();
     w->scene->textures[0] = environment.get();
     w->beginPass(0, 0, 0);
-    w->scene->beginEnvMap(msOfBeat(100));
+    w->scene->beginEnvMap(msAtBeat(100));
     glColor4f(0, 0, 0, 1); // ignored by the replace mode of unit 0
     glBegin(GL_QUADS);
     glNormal3f(0, 0, 1);
@@ -208,7 +209,7 @@ TEST(RenderState, ResetTextureUnitsLeavesUnitZeroActiveAndKeepsTheEnvironments)
     SceneWorld* w = SceneWorld::get();
     TROX_REQUIRE_SCENE(w);
     w->beginPass(0, 0, 0);
-    w->scene->beginEnvMap(msOfBeat(100));
+    w->scene->beginEnvMap(msAtBeat(100));
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
     for (int pass = 0; pass < 2; ++pass) {

@@ -1,6 +1,8 @@
 // The six scenes drawn into the 512x256 pass, read back.
 #include "tests/scenes/SceneWorld.h"
 
+#include "beat/Beat.h"
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <cmath>
@@ -49,7 +51,7 @@ TEST(FogTunnel, FrameIsBlackBelowBeat32AndAt399)
     TROX_REQUIRE_SCENE(w);
     for (double beat : {-1.0, 10.0, 31.99, 399.0}) {
         w->beginPass(0.5f, 0.5f, 0.5f);
-        w->scene->renderFogTunnel(msOfBeat(beat));
+        w->scene->renderFogTunnel(msAtBeat(beat));
         EXPECT_EQ(countDiffering(w->readPass(), {0, 0, 0}, 0), 0) << "beat " << beat;
     }
 }
@@ -60,7 +62,7 @@ TEST(FogTunnel, DrawsBarsInFogAndLeavesFogOnWithUnitZeroActive)
     TROX_REQUIRE_SCENE(w);
     for (double beat : {100.3, 170.3, 420.3}) {
         w->beginPass(0.5f, 0.5f, 0.5f);
-        w->scene->renderFogTunnel(msOfBeat(beat));
+        w->scene->renderFogTunnel(msAtBeat(beat));
         GLfloat fog[4] = {};
         glGetFloatv(GL_FOG_COLOR, fog);
         const std::array<uint8_t, 3> fogBytes = {uint8_t(fog[0] * 255 + 0.5f), uint8_t(fog[1] * 255 + 0.5f),
@@ -77,7 +79,7 @@ TEST(SpinningMesh, ClearsToDarkGreyAndDrawsTheMesh)
     SceneWorld* w = SceneWorld::get();
     TROX_REQUIRE_SCENE(w);
     w->beginPass(1, 0, 0);
-    w->scene->renderSpinningMesh(msOfBeat(350.5));
+    w->scene->renderSpinningMesh(msAtBeat(350.5));
     const std::array<uint8_t, 4> corner = w->passPixel(0, 0);
     EXPECT_EQ(corner[0], 6); // 0.025 of 255
     EXPECT_EQ(corner[1], 6);
@@ -100,7 +102,7 @@ TEST(RingTunnel, BandsAddNothingAtTheStartOfABeatAndLightWithinIt)
         bool visible;
     };
     // Beat 59 exactly, beat 59.3, and beat 398.6 where the tunnel is dark.
-    const Case cases[] = {{20000, false}, {20100, true}, {msOfBeat(398.6), false}};
+    const Case cases[] = {{20000, false}, {20100, true}, {msAtBeat(398.6), false}};
     for (const Case& c : cases) {
         w->beginPass(0.2f, 0.2f, 0.2f);
         inheritFogTunnelState(*w);
@@ -128,7 +130,7 @@ TEST(PulseRings, TubeLightsWithinABeatUnlessGatedOrDimmed)
         bool visible;
     };
     const Case cases[] = {
-        {20000, 1, false}, {20100, 1, true}, {20100, 0, false}, {msOfBeat(398.6), 1, false},
+        {20000, 1, false}, {20100, 1, true}, {20100, 0, false}, {msAtBeat(398.6), 1, false},
     };
     for (const Case& c : cases) {
         w->beginPass(0.2f, 0.2f, 0.2f);
@@ -173,7 +175,7 @@ TEST(ZoomSwarm, LitLookIsAdditiveOrangeAndSwitchesFogOff)
     TROX_REQUIRE_SCENE(w);
     w->beginPass(0, 0, 0);
     enableFarFog(*w);
-    const int ms = msOfBeat(325.5);
+    const int ms = msAtBeat(325.5);
     w->scene->renderZoomSwarm(ms, 325.5f);
     const std::vector<uint8_t> pass = w->readPass();
     int orange = 0;
@@ -196,7 +198,7 @@ TEST(ZoomSwarm, MirroredLookKeepsTheFogAndResetsTheUnits)
     for (double beat : {101.5, 411.5}) {
         w->beginPass(0, 0, 0);
         enableFarFog(*w);
-        w->scene->renderZoomSwarm(msOfBeat(beat), float(beat));
+        w->scene->renderZoomSwarm(msAtBeat(beat), float(beat));
         EXPECT_GT(countDiffering(w->readPass(), {0, 0, 0}, 2), 100) << beat;
         EXPECT_TRUE(glIsEnabled(GL_FOG)) << beat;
         EXPECT_EQ(integer(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE0_ARB) << beat;

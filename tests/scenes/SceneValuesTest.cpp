@@ -13,16 +13,6 @@
 
 namespace {
 
-TEST(SceneBeat, ConvertsShowTimeAt180BeatsPerMinute)
-{
-    EXPECT_EQ(scenes::beatOf(0), -1.0f);
-    EXPECT_EQ(scenes::beatOf(400), 0.2f);
-    EXPECT_EQ(scenes::beatOf(20000), 59.0f);
-    EXPECT_EQ(scenes::beatOf(-1000), -4.0f);
-    // The pulse rings' far-off time must not overflow.
-    EXPECT_NEAR(scenes::beatOf(16000000), 47999.0f, 0.01f);
-}
-
 TEST(EnvMap, FieldOfViewWidensOverItsRangesAndSnapsBack)
 {
     struct Case {
@@ -45,10 +35,8 @@ TEST(EnvMap, FieldOfViewWidensOverItsRangesAndSnapsBack)
     }
 }
 
-TEST(EnvMap, BeatComesFromTheMillisecondsAtPointZeroZeroThree)
+TEST(EnvMap, FieldOfViewFollowsTheBeatOfItsTime)
 {
-    EXPECT_EQ(scenes::envMapBeat(0), -1.0f);
-    EXPECT_EQ(scenes::envMapBeat(107000), 320.0f);
     EXPECT_EQ(scenes::envMapFieldOfView(107000), 95.0f);
     EXPECT_GT(scenes::envMapFieldOfView(106997), 169.9f);
 }

@@ -1,7 +1,6 @@
 // The shared headless scene for the drawing tests.
 #include "tests/scenes/SceneWorld.h"
 
-#include "scenes/SceneBeat.h"
 #include "tests/support/TempDir.h"
 
 #include <GL/gl.h>
@@ -97,12 +96,4 @@ int countDiffering(const std::vector<uint8_t>& rgba, std::array<uint8_t, 3> colo
                 break;
             }
     return count;
-}
-
-int msOfBeat(double beat)
-{
-    int ms = int(std::floor((beat + 1) * 1000 / 3)) - 2;
-    while (scenes::beatOf(ms) < beat)
-        ++ms;
-    return ms;
 }

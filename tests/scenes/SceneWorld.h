@@ -38,9 +38,6 @@ void writeSceneData(const std::string& folder);
 // Pixels that differ from the colour by more than the tolerance.
 int countDiffering(const std::vector<uint8_t>& rgba, std::array<uint8_t, 3> colour, int tolerance);
 
-// The first show time (ms) whose beat is at least `beat`.
-int msOfBeat(double beat);
-
 #define TROX_REQUIRE_SCENE(world)                                              \
     do {                                                                       \
         if (!(world))                                                          \

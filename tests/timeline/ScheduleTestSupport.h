@@ -1,18 +1,10 @@
-// Helpers for the schedule tests: show times for beats and views of a plan's calls.
+// Helpers for the schedule tests: plans at beats and views of a plan's calls.
 #pragma once
 
+#include "beat/Beat.h"
 #include "timeline/Schedule.h"
 
 #include <vector>
-
-// The first whole millisecond whose beat is at least b.
-inline int32_t msAtBeat(double b)
-{
-    int32_t ms = static_cast<int32_t>((b + 1.0) * 1000.0 / 3.0) - 3;
-    while (beatAt(ms) < b)
-        ++ms;
-    return ms;
-}
 
 inline FramePlan planAtBeat(double b)
 {

@@ -4,16 +4,22 @@
 #include "tests/support/TempDir.h"
 
 #include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -24,12 +30,10 @@ namespace {
 const std::string tool = std::string(TROX_BINARY_DIR) + "/tools/trox-tool";
 const std::string dataDir = std::string(TROX_BINARY_DIR) + "/show";
 
-// Runs a program with its arguments (no shell) and returns its exit status and standard output.
-int run(std::vector<std::string> args, std::string* out = nullptr)
+// Starts a program with its arguments (no shell); standard output and error go to the
+// descriptors given, where they are not -1.
+pid_t launch(std::vector<std::string> args, int out, int err)
 {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return -1;
     pid_t pid = ::fork();
     if (pid == 0) {
         // SDL unloads the GL driver and the session bus library as the tool ends, so
@@ -39,9 +43,10 @@ int run(std::vector<std::string> args, std::string* out = nullptr)
         if (const char* given = std::getenv("ASAN_OPTIONS"))
             asan = std::string(given) + ":" + asan;
         ::setenv("ASAN_OPTIONS", asan.c_str(), 1);
-        ::dup2(fds[1], 1);
-        ::close(fds[0]);
-        ::close(fds[1]);
+        if (out >= 0)
+            ::dup2(out, 1);
+        if (err >= 0)
+            ::dup2(err, 2);
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
@@ -49,17 +54,39 @@ int run(std::vector<std::string> args, std::string* out = nullptr)
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
+    return pid;
+}
+
+int waitStatus(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+int exitCode(int status)
+{
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs a program to its end; its exit status and standard output.
+int run(std::vector<std::string> args, std::string* out = nullptr)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return -1;
+    pid_t pid = launch(std::move(args), fds[1], -1);
     ::close(fds[1]);
     std::string text;
     char buffer[4096];
     for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
         text.append(buffer, size_t(n));
     ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const int status = waitStatus(pid);
     if (out)
         *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return exitCode(status);
 }
 
 std::vector<std::string> capture(std::vector<std::string> args)
@@ -230,4 +257,162 @@ TEST_F(CaptureTool, BadRequestsFailClearly)
     for (const std::vector<std::string>& args : usage)
         EXPECT_EQ(run(capture(args)), 2) << ::testing::PrintToString(args);
     EXPECT_FALSE(fs::exists(out / "x.png"));
+}
+
+namespace {
+
+// Ranges whose chunk boundaries fall before, inside and after a held block, where a
+// frame shows a copy made before the block began: beats 30 to 38, and beats 351 to 357,
+// where the mirror tiles also write that copy on odd beats. At 29.97 fps no chunk of
+// whole frames lasts whole milliseconds, so warming up on other times than the serial
+// capture's would show.
+const std::vector<std::string> heldRanges[] = {
+    {"--from", "10333", "--to", "13000", "--fps", "29.97"},
+    {"--from", "117334", "--to", "119334", "--fps", "29.97"},
+};
+// Long enough that the renderers are still at work when the test interferes.
+const std::vector<std::string> longRange = {"--from", "20000", "--to", "120000", "--fps", "60"};
+
+std::vector<pid_t> childrenOf(pid_t pid)
+{
+    const std::string where = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
+    std::ifstream in(where);
+    std::vector<pid_t> out;
+    for (pid_t child; in >> child;)
+        out.push_back(child);
+    return out;
+}
+
+bool gone(pid_t pid)
+{
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+std::string text(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Every file below the folder, hidden ones included, by name.
+std::map<std::string, std::string> filesIn(const fs::path& dir)
+{
+    std::map<std::string, std::string> files;
+    if (fs::exists(dir))
+        for (const auto& e : fs::recursive_directory_iterator(dir))
+            if (e.is_regular_file())
+                files[fs::relative(e.path(), dir).string()] = text(e.path());
+    return files;
+}
+
+std::vector<std::string> withRange(std::vector<std::string> args, const std::vector<std::string>& range)
+{
+    args.insert(args.end(), range.begin(), range.end());
+    return args;
+}
+
+// Waits (boundedly) until `ready` holds; false if it never did.
+template <typename Condition>
+bool eventually(Condition ready)
+{
+    for (int i = 0; i < 1200; ++i) {
+        if (ready())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// Starts a program, its standard error in the file `log`.
+pid_t launchLogged(const std::vector<std::string>& args, const fs::path& log)
+{
+    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const pid_t pid = launch(args, -1, fd);
+    ::close(fd);
+    return pid;
+}
+
+// Runs a program to its end, its standard error in the folder's "log".
+int runLogged(const std::vector<std::string>& args, const fs::path& folder)
+{
+    return exitCode(waitStatus(launchLogged(args, folder / "log")));
+}
+
+} // namespace
+
+TEST_F(CaptureTool, RenderersGiveTheSerialFramesToThePngWriterAndToTheVideo)
+{
+    // ffmpeg's stand-in keeps the raw frames it is fed.
+    const fs::path bin = out / "bin";
+    fs::create_directories(bin);
+    std::ofstream(bin / "ffmpeg") << "#!/bin/sh\nfor a; do last=$a; done\nexec cat > \"${last#file:}\"\n";
+    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+    const std::string path = "PATH=" + bin.string() + ":" + std::getenv("PATH");
+
+    const size_t frameCounts[] = {80, 60}; // of 33.37 ms
+    for (size_t i = 0; i < std::size(heldRanges); ++i) {
+        const std::string range = "range-" + std::to_string(i);
+        for (const char* jobs : {"1", "3"}) {
+            const fs::path frames = out / range / (std::string("frames-") + jobs);
+            ASSERT_EQ(runLogged(withRange(capture({"--jobs", jobs, "--out", frames.string()}), heldRanges[i]), out), 0)
+                << text(out / "log");
+            const fs::path raw = out / range / (std::string("raw-") + jobs);
+            std::vector<std::string> video = withRange(capture({"--jobs", jobs, "--video", raw.string()}), heldRanges[i]);
+            video.insert(video.begin(), {"env", path});
+            ASSERT_EQ(runLogged(video, out), 0) << text(out / "log");
+        }
+        const auto serial = filesIn(out / range / "frames-1");
+        ASSERT_EQ(serial.size(), frameCounts[i]) << range;
+        EXPECT_TRUE(serial == filesIn(out / range / "frames-3")) << range;
+        const std::string raw = text(out / range / "raw-1");
+        EXPECT_EQ(raw.size(), frameCounts[i] * 640 * 480 * 4) << range;
+        EXPECT_TRUE(raw == text(out / range / "raw-3")) << range;
+    }
+}
+
+TEST_F(CaptureTool, AFailedRendererEndsTheCaptureAndLeavesNothing)
+{
+    // Renderers that cannot start: no data set where it is asked for.
+    const std::string none = (out / "none").string(), seq = (out / "seq").string();
+    EXPECT_EQ(runLogged({tool, "capture", "--data", none, "--jobs", "3", "--from", "0", "--to", "2000", "--out", seq}, out),
+              1);
+    EXPECT_FALSE(fs::exists(out / "seq"));
+    // Modes that render no range take no --jobs; none is no count.
+    EXPECT_EQ(run(capture({"--jobs", "2", "--at", "1000", "--out", (out / "x.png").string()})), 2);
+    EXPECT_EQ(run(capture({"--jobs", "0", "--from", "0", "--to", "2000", "--out", seq})), 1);
+    EXPECT_FALSE(fs::exists(out / "x.png") || fs::exists(out / "seq"));
+
+    // A renderer that dies halfway, after frames were written.
+    const pid_t pid = launchLogged(withRange(capture({"--jobs", "3", "--out", seq}), longRange), out / "log");
+    ASSERT_TRUE(eventually([&] { return filesIn(out / "seq").size() >= 6; })) << text(out / "log");
+    const std::vector<pid_t> renderers = childrenOf(pid);
+    ASSERT_EQ(renderers.size(), 3u);
+    ::kill(renderers[1], SIGKILL);
+    EXPECT_EQ(exitCode(waitStatus(pid)), 1);
+    EXPECT_NE(text(out / "log").find("renderer was killed by signal 9"), std::string::npos) << text(out / "log");
+    EXPECT_FALSE(fs::exists(out / "seq"));
+    for (pid_t r : renderers)
+        EXPECT_TRUE(gone(r)) << r;
+}
+
+TEST_F(CaptureTool, AnInterruptEndsTheRenderersAndLeavesNoVideo)
+{
+    const fs::path video = out / "show.mp4";
+    const pid_t pid =
+        launchLogged(withRange(capture({"--jobs", "3", "--video", video.string()}), longRange), out / "log");
+    // Three renderers and, once they have started, ffmpeg.
+    ASSERT_TRUE(eventually([&] { return childrenOf(pid).size() == 4; })) << text(out / "log");
+    const std::vector<pid_t> children = childrenOf(pid);
+    ::kill(pid, SIGINT);
+    const int status = waitStatus(pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    for (pid_t c : children)
+        EXPECT_TRUE(gone(c)) << c;
+    std::string left;
+    for (const auto& [name, bytes] : filesIn(out))
+        if (name != "log")
+            left += name + " ";
+    EXPECT_EQ(left, "");
 }

@@ -1,5 +1,6 @@
 // trox-tool capture: stills, frame sequences, video, a contact sheet and the frame
 // benchmark, all drawn by the show's own code at times the tool sets.
+#include "beat/Beat.h"
 #include "tools/Commands.h"
 #include "tools/capture/CaptureModes.h"
 #include "tools/cli/ArgParser.h"
@@ -39,6 +40,9 @@ const cli::CommandSpec spec{
         {"size", 0, "WxH", "the window size (default 640x480; 64 to 8192 each way)"},
         {"display", 0, nullptr, "draw in a visible window instead of offscreen"},
         {"force", 'y', nullptr, "overwrite output files that already exist"},
+        {"jobs", 'j', "N", "render a sequence or a video in N processes side by side\n"
+                           "(default: one per core this process may use); the frames\n"
+                           "are the same as with --jobs 1"},
     },
     "Times are show milliseconds; the music starts at 400 and the show ends at beat 606\n"
     "(202334 ms).\n"};
@@ -103,6 +107,7 @@ void refuseStrays(const cli::ParsedLine& line, CaptureMode mode)
     };
     only("out", {M::stills, M::sequence}, "stills and sequences (--video and --sheet name their file)");
     only("every", {M::sheet}, "--sheet");
+    only("jobs", {M::sequence, M::video}, "sequences and --video");
     for (const char* range : {"from", "to"})
         only(range, {M::sequence, M::video, M::benchmark}, "sequences, --video and --benchmark");
 }
@@ -114,7 +119,7 @@ void readTimes(const cli::ParsedLine& line, CaptureRequest& r)
         if (name == "at")
             r.times.push_back(msValue(g));
         else if (name == "beat")
-            r.times.push_back(msForBeat(cli::decimalValue(g, 0, 1e6, "a beat number, 0 or more")));
+            r.times.push_back(msAtBeat(cli::decimalValue(g, 0, 1e6, "a beat number, 0 or more")));
     }
     if (const cli::Given* g = line.last("from"))
         r.from = msValue(*g);
@@ -157,6 +162,8 @@ int capture(const cli::ParsedLine& line)
         r.everyBeats = cli::decimalValue(*g, 0.25, 1e6, "a number of beats, at least 0.25");
     r.renderer.onDisplay = line.has("display");
     r.overwrite = line.has("force");
+    if (const cli::Given* g = line.last("jobs"))
+        r.jobs = int(cli::wholeValue(*g, 1, 256, "a number of processes from 1 to 256"));
     readOutput(line, r);
     r.dataDirAbsolute = absolutePath(r.renderer.dataDir);
     return runCapture(r);

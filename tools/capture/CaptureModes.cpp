@@ -1,14 +1,15 @@
 // The capture runs: each renders through ShowRenderer and writes its result.
 #include "tools/capture/CaptureModes.h"
 
-#include "timeline/BeatClock.h"
+#include "beat/Beat.h"
 #include "tools/capture/ContactSheet.h"
 #include "tools/capture/FrameBenchmark.h"
+#include "tools/capture/PendingOutput.h"
 #include "tools/capture/PngFile.h"
 #include "tools/capture/Progress.h"
+#include "tools/capture/RenderWorkers.h"
 #include "tools/capture/VideoPipe.h"
 #include "tools/cli/Failure.h"
-#include "tools/cli/PendingFiles.h"
 
 #include <cmath>
 #include <cstdio>
@@ -25,13 +26,6 @@ constexpr const char* command = "trox-tool capture";
 int fail(const std::string& message)
 {
     return cli::fail(command, message);
-}
-
-std::string numbered(const std::string& dir, int64_t index, const char* suffix)
-{
-    char name[64];
-    std::snprintf(name, sizeof name, "/%06lld%s", static_cast<long long>(index), suffix);
-    return dir + name;
 }
 
 bool makeFolder(const std::string& dir, std::string* error)
@@ -52,7 +46,7 @@ bool oneStill(const CaptureRequest& r)
 
 std::string stillPath(const CaptureRequest& r, size_t i)
 {
-    return oneStill(r) ? r.out : numbered(r.out, r.times[i], "ms.png");
+    return oneStill(r) ? r.out : framePath(r.out, r.times[i], "ms.png");
 }
 
 // Every file the run would write, checked before the show starts.
@@ -67,7 +61,7 @@ bool outputsFree(const CaptureRequest& r)
         return true;
     case CaptureMode::sequence:
         for (int64_t k = 0, n = frameCount(*r.from, *r.to, r.rate); k < n; ++k)
-            if (!free(numbered(r.out, k, ".png")))
+            if (!free(framePath(r.out, k, ".png")))
                 return false;
         return true;
     case CaptureMode::video:
@@ -79,6 +73,13 @@ bool outputsFree(const CaptureRequest& r)
     case CaptureMode::sheet: return free(r.out);
     default: return true;
     }
+}
+
+RendererOptions rendererOptions(const CaptureRequest& r)
+{
+    RendererOptions options = r.renderer;
+    options.dataDir = r.dataDirAbsolute;
+    return options;
 }
 
 int stills(ShowRenderer& show, const CaptureRequest& r)
@@ -96,33 +97,59 @@ int stills(ShowRenderer& show, const CaptureRequest& r)
     return 0;
 }
 
-int sequence(ShowRenderer& show, const CaptureRequest& r)
+// Frames [0, count) of the range from `from`, in order: rendered here for one job,
+// else by that many renderer processes.
+bool renderRange(const CaptureRequest& r, int from, int64_t count, const std::string& pngFolder,
+                 const FrameConsumer& consumer, std::string* error)
+{
+    const RendererOptions options = rendererOptions(r);
+    const int jobs = r.jobs ? r.jobs : defaultJobs();
+    if (jobs > 1)
+        return renderInWorkers(WorkerJob{options, from, r.rate, count, jobs, pngFolder}, consumer, error);
+    ShowRenderer show;
+    if (!show.start(options, error) || !consumer.ready({show.width(), show.height(), show.musicPath()}, error))
+        return false;
+    for (int64_t k = 0; k < count; ++k) {
+        int ms = frameTime(from, r.rate, k);
+        k == 0 ? show.renderSettled(ms, r.rate) : show.render(ms);
+        if (!consumer.frame(k, show.frame().data(), error))
+            return false;
+    }
+    return true;
+}
+
+int sequence(const CaptureRequest& r)
 {
     int64_t count = frameCount(*r.from, *r.to, r.rate);
     std::string error;
-    if (!makeFolder(r.out, &error))
+    PendingFolder folder;
+    if (!folder.open(r.out, &error))
         return fail(error);
     Progress progress("frames", count);
-    for (int64_t k = 0; k < count; ++k) {
-        int ms = frameTime(*r.from, r.rate, k);
-        k == 0 ? show.renderSettled(ms, r.rate) : show.render(ms);
-        if (!writePng(numbered(r.out, k, ".png"), show.width(), show.height(), show.frame().data(), &error))
-            return fail(error);
+    int width = 0, height = 0;
+    FrameConsumer frames;
+    frames.ready = [&](const RendererReport& report, std::string*) {
+        width = report.width;
+        height = report.height;
+        return true;
+    };
+    frames.frame = [&](int64_t k, const uint8_t* rgba, std::string* e) {
+        if (rgba && !writePng(framePath(folder.path(), k, ".png"), width, height, rgba, e))
+            return false;
         progress.step(k + 1);
-    }
+        return true;
+    };
+    if (!renderRange(r, *r.from, count, folder.path(), frames, &error))
+        return fail(error);
     progress.done();
+    if (InterruptGuard::arrived() || !folder.commit(&error))
+        return fail(InterruptGuard::arrived() ? "interrupted; nothing was written" : error);
     return 0;
 }
 
-int video(ShowRenderer& show, const CaptureRequest& r)
+int video(const CaptureRequest& r)
 {
     VideoSettings s;
-    s.outputPath = r.out;
-    s.musicPath = show.musicPath();
-    if (!fs::exists(s.musicPath))
-        return fail("no soundtrack (data/5.mp3) in the data directory");
-    s.width = show.width();
-    s.height = show.height();
     s.rate = r.rate;
     s.firstFrameMs = r.from.value_or(showFirstMs);
     int to = r.to.value_or(showEndMs);
@@ -130,32 +157,46 @@ int video(ShowRenderer& show, const CaptureRequest& r)
     if (s.durationMs <= 0)
         return fail("--to must come after --from");
     std::string error;
+    // A file appears whole or not at all; standard output is a stream as it comes.
+    PendingFile file;
+    if (r.out == "-") {
+        s.outputPath = "-";
+    } else {
+        if (!file.open(r.out, &error))
+            return fail(error);
+        s.outputPath = file.path();
+    }
     VideoPipe pipe;
-    // A video cut short by a failure or an interrupt is removed, not left half written.
-    std::unique_ptr<cli::PendingFile> partial;
-    auto abandon = [&](const std::string& message) {
-        std::string ignored;
-        pipe.close(&ignored);
-        if (partial)
-            partial->discard();
-        return fail(message);
-    };
-    if (!pipe.open(s, &error))
-        return fail(error);
-    if (r.out != "-")
-        partial = std::make_unique<cli::PendingFile>(r.out);
     int64_t count = frameCount(s.firstFrameMs, to, r.rate);
     Progress progress("video frames", count);
-    for (int64_t k = 0; k < count; ++k) {
-        int ms = frameTime(s.firstFrameMs, r.rate, k);
-        k == 0 ? show.renderSettled(ms, r.rate) : show.render(ms);
-        if (!pipe.write(show.frame().data(), &error))
-            return abandon(error);
+    FrameConsumer frames;
+    frames.ready = [&](const RendererReport& report, std::string* e) {
+        s.musicPath = report.musicPath;
+        s.width = report.width;
+        s.height = report.height;
+        if (!fs::exists(s.musicPath)) {
+            *e = "no soundtrack (data/5.mp3) in the data directory";
+            return false;
+        }
+        return pipe.open(s, e);
+    };
+    frames.frame = [&](int64_t k, const uint8_t* rgba, std::string* e) {
+        if (!pipe.write(rgba, e))
+            return false;
         progress.step(k + 1);
+        return true;
+    };
+    if (!renderRange(r, s.firstFrameMs, count, "", frames, &error)) {
+        pipe.abort();
+        return fail(error);
     }
     progress.done();
     if (!pipe.close(&error))
-        return abandon(error);
+        return fail(error);
+    if (InterruptGuard::arrived())
+        return fail(r.out == "-" ? "interrupted; the stream was cut short" : "interrupted; nothing was written");
+    if (r.out != "-" && !file.commit(&error))
+        return fail(error);
     std::fprintf(stderr, "capture: %s\n", r.out == "-" ? "video written to standard output" : r.out.c_str());
     return 0;
 }
@@ -163,7 +204,7 @@ int video(ShowRenderer& show, const CaptureRequest& r)
 int sheet(ShowRenderer& show, const CaptureRequest& r)
 {
     std::vector<double> beats;
-    for (double b = 0; msForBeat(b) < showEndMs; b += r.everyBeats)
+    for (double b = 0; msAtBeat(b) < showEndMs; b += r.everyBeats)
         beats.push_back(b);
     // Thumbnails of the letterbox band, where the show draws; the bars stay black.
     const int bandTop = 104, bandHeight = show.height() - 208;
@@ -171,7 +212,7 @@ int sheet(ShowRenderer& show, const CaptureRequest& r)
     ContactSheet sheet(thumbWidth, thumbHeight, 10, int(beats.size()));
     Progress progress("thumbnails", int64_t(beats.size()));
     for (size_t i = 0; i < beats.size(); ++i) {
-        show.renderSettled(msForBeat(beats[i]), r.rate);
+        show.renderSettled(msAtBeat(beats[i]), r.rate);
         const uint8_t* band = show.frame().data() + size_t(bandTop) * size_t(show.width()) * 4;
         char label[32];
         std::snprintf(label, sizeof label, "b %g", beats[i]);
@@ -188,31 +229,34 @@ int sheet(ShowRenderer& show, const CaptureRequest& r)
 
 } // namespace
 
-int msForBeat(double beat)
+std::string framePath(const std::string& dir, int64_t index, const char* suffix)
 {
-    int ms = int(std::floor((beat + 1.0) * 1000.0 / 3.0)) - 2;
-    while (beatAt(ms) < float(beat))
-        ++ms;
-    return ms;
+    char name[64];
+    std::snprintf(name, sizeof name, "/%06lld%s", static_cast<long long>(index), suffix);
+    return dir + name;
 }
 
 int runCapture(const CaptureRequest& r)
 {
     if (!outputsFree(r))
         return 1;
+    if ((r.mode == CaptureMode::sequence) && (!r.from || !r.to || *r.to <= *r.from))
+        return fail("a sequence needs --from MS --to MS with --to after --from");
+    if (r.mode == CaptureMode::sequence || r.mode == CaptureMode::video) {
+        InterruptGuard interrupts;
+        const int status = r.mode == CaptureMode::sequence ? sequence(r) : video(r);
+        interrupts.raiseAgain();
+        return status;
+    }
     ShowRenderer show;
     std::string error;
-    RendererOptions options = r.renderer;
-    options.dataDir = r.dataDirAbsolute;
-    if (!show.start(options, &error))
+    if (!show.start(rendererOptions(r), &error))
         return fail(error);
     switch (r.mode) {
     case CaptureMode::stills: return stills(show, r);
-    case CaptureMode::sequence: return sequence(show, r);
-    case CaptureMode::video: return video(show, r);
     case CaptureMode::sheet: return sheet(show, r);
     case CaptureMode::benchmark: return runFrameBenchmark(show, r);
-    case CaptureMode::none: break;
+    default: break;
     }
     return 2;
 }

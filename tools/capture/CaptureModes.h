@@ -4,6 +4,7 @@
 #include "tools/capture/FrameClock.h"
 #include "tools/capture/ShowRenderer.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ struct CaptureRequest {
     std::vector<int> times;       // stills, show ms
     std::optional<int> from, to;  // ranges, show ms, half-open
     FrameRate rate;               // frames per second
+    int jobs = 0;                 // renderer processes for ranges; 0: the machine's default
     double everyBeats = 4;        // contact sheet step
     std::string out;              // absolute; "-" is standard output for a video
     bool overwrite = false;       // replace output files that exist
@@ -25,7 +27,7 @@ struct CaptureRequest {
 constexpr int showFirstMs = 400;  // the show's first frame: the music starts
 constexpr int showEndMs = 202334; // the first millisecond of beat 606
 
-// The first show millisecond whose beat is at least `beat`.
-int msForBeat(double beat);
+// dir/000042suffix: frame files sort in frame order.
+std::string framePath(const std::string& dir, int64_t index, const char* suffix);
 
 int runCapture(const CaptureRequest& request);

@@ -110,6 +110,14 @@ bool VideoPipe::write(const uint8_t* rgba, std::string* error)
     return true;
 }
 
+void VideoPipe::abort()
+{
+    if (child > 0)
+        ::kill(child, SIGKILL);
+    std::string ignored;
+    close(&ignored);
+}
+
 bool VideoPipe::close(std::string* error)
 {
     if (input >= 0)

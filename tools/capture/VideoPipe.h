@@ -29,6 +29,8 @@ public:
     bool write(const uint8_t* rgba, std::string* error);
     // Waits for ffmpeg; false when it failed.
     bool close(std::string* error);
+    // Ends ffmpeg without waiting for it to finish the file.
+    void abort();
 
 private:
     pid_t child = -1;
