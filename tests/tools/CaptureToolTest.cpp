@@ -381,7 +381,7 @@ TEST_F(CaptureTool, AFailedRendererEndsTheCaptureAndLeavesNothing)
     EXPECT_FALSE(fs::exists(out / "seq"));
     // Modes that render no range take no --jobs; none is no count.
     EXPECT_EQ(run(capture({"--jobs", "2", "--at", "1000", "--out", (out / "x.png").string()})), 2);
-    EXPECT_EQ(run(capture({"--jobs", "0", "--from", "0", "--to", "2000", "--out", seq})), 1);
+    EXPECT_EQ(run(capture({"--jobs", "0", "--from", "0", "--to", "2000", "--out", seq})), 2);
     EXPECT_FALSE(fs::exists(out / "x.png") || fs::exists(out / "seq"));
 
     // A renderer that dies halfway, after frames were written.
