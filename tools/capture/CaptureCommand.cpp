@@ -119,7 +119,7 @@ void readTimes(const cli::ParsedLine& line, CaptureRequest& r)
         if (name == "at")
             r.times.push_back(msValue(g));
         else if (name == "beat")
-            r.times.push_back(msAtBeat(cli::decimalValue(g, 0, 1e6, "a beat number, 0 or more")));
+            r.times.push_back(msAtBeat(cli::decimalValue(g, -1e6, 1e6, "a beat number")));
     }
     if (const cli::Given* g = line.last("from"))
         r.from = msValue(*g);
