@@ -3,9 +3,9 @@
 // per-vertex call cost on software GL.
 #include "compose/GridDistortions.h"
 
+#include "assets/AdditiveDraws.h"
 #include "assets/Texture.h"
-#include "compose/AdditiveDraws.h"
-#include "compose/Overlays.h"
+#include "compose/ScreenSetup.h"
 
 #include <array>
 #include <cmath>
@@ -113,14 +113,8 @@ void drawMirrorTiles(int width, int height, Texture& texture)
 void overlayWave(float alpha, float waveT, float waveS, float phase, int width, int height, Texture& texture)
 {
     static Grid grid; // refilled each call; kept to avoid a per-frame allocation
-    glViewport(0, letterboxMargin, width, height - 2 * letterboxMargin);
-    loadScreenOrtho(width, height);
+    beginLetterbox(width, height);
     glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glShadeModel(GL_SMOOTH);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glColor4f(1.0f, 1.0f, 1.0f, alpha);
     texture.bind();
     if (invisibleAdditive(alpha, texture))

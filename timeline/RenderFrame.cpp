@@ -9,11 +9,6 @@
 
 namespace {
 
-constexpr int passWidth = 512; // the scene pass, pixels
-constexpr int passHeight = 256;
-constexpr int bandWidth = 640;  // the band copies always take this rectangle
-constexpr int bandHeight = 272;
-
 FrameLayerHook layerHook = nullptr;
 void* layerHookUser = nullptr;
 
@@ -94,7 +89,7 @@ private:
     const ScheduledCall* end;
 };
 
-void runCall(DemoScene& scene, const ScheduledCall& c)
+void runCall(DemoScene& scene, const ScheduledCall& c, BandDepth depth = BandDepth::unknown)
 {
     const int w = scene.window->width;
     const int h = scene.window->height;
@@ -107,10 +102,10 @@ void runCall(DemoScene& scene, const ScheduledCall& c)
     case CallOp::tileRings: scene.renderTileRings(c.value[0], c.value[1]); break;
     case CallOp::zoomSwarm: scene.renderZoomSwarm(c.time, c.value[0]); break;
     case CallOp::beatFlashes: scene.drawBeatFlashes(c.value[0], c.value[1]); break;
-    case CallOp::overlayAdditive: overlayAdditive(c.value[0], w, h, *t); break;
+    case CallOp::overlayAdditive: overlayAdditive(c.value[0], w, h, *t, depth); break;
     case CallOp::overlayWave: overlayWave(c.value[0], c.value[1], c.value[2], c.value[3], w, h, *t); break;
-    case CallOp::overlayInvertFrame: overlayInvertFrame(c.value[0], w, h, *t); break;
-    case CallOp::overlayAdditiveFrame: overlayAdditiveFrame(c.value[0], w, h, *t); break;
+    case CallOp::overlayInvertFrame: overlayInvertFrame(c.value[0], w, h, *t, depth); break;
+    case CallOp::overlayAdditiveFrame: overlayAdditiveFrame(c.value[0], w, h, *t, depth); break;
     case CallOp::mirrorTiles: drawMirrorTiles(w, h, *t); break;
     }
 }
@@ -210,7 +205,7 @@ bool depthClearsToFarthest()
     return clear == 1.0f && range[0] == 0.0f && range[1] == 1.0f;
 }
 
-void overlayLayers(DemoScene& scene, PlanCursor& cursor)
+void overlayLayers(DemoScene& scene, PlanCursor& cursor, BandDepth depth)
 {
     while (const ScheduledCall* c = cursor.peek()) {
         const FrameLayer layer = c->layer;
@@ -218,11 +213,11 @@ void overlayLayers(DemoScene& scene, PlanCursor& cursor)
             return;
         LayerScope scope(layerName(layer));
         while (const ScheduledCall* same = cursor.take(layer))
-            runCall(scene, *same);
+            runCall(scene, *same, depth);
     }
 }
 
-void feedbackLayers(DemoScene& scene, PlanCursor& cursor, bool freezeHeld)
+void feedbackLayers(DemoScene& scene, PlanCursor& cursor, bool freezeHeld, BandDepth depth)
 {
     {
         LayerScope scope("band-copy");
@@ -230,7 +225,7 @@ void feedbackLayers(DemoScene& scene, PlanCursor& cursor, bool freezeHeld)
     }
     if (const ScheduledCall* c = cursor.take(FrameLayer::invertedOverlay)) {
         LayerScope scope(layerName(FrameLayer::invertedOverlay));
-        runCall(scene, *c);
+        runCall(scene, *c, depth);
     }
     if (!freezeHeld) {
         LayerScope scope("freeze-copy");
@@ -238,7 +233,7 @@ void feedbackLayers(DemoScene& scene, PlanCursor& cursor, bool freezeHeld)
     }
     if (const ScheduledCall* c = cursor.take(FrameLayer::freezeFrame)) {
         LayerScope scope(layerName(FrameLayer::freezeFrame));
-        runCall(scene, *c);
+        runCall(scene, *c, depth);
     }
     if (const ScheduledCall* c = cursor.take(FrameLayer::mirrorTiles)) {
         {
@@ -268,10 +263,9 @@ void DemoScene::renderFrame(int ms)
         FlatDrawingFog fog;
         reductionChain(*this);
         clearForComposition(*window);
-        setOverlayDepthCleared(depthClearsToFarthest());
-        overlayLayers(*this, cursor);
-        feedbackLayers(*this, cursor, plan.freezeHeld);
-        setOverlayDepthCleared(false);
+        const BandDepth depth = depthClearsToFarthest() ? BandDepth::cleared : BandDepth::unknown;
+        overlayLayers(*this, cursor, depth);
+        feedbackLayers(*this, cursor, plan.freezeHeld, depth);
     }
     if (plan.quit)
         window->quitRequested = 1;

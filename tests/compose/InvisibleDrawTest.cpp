@@ -1,5 +1,5 @@
 // Which additive draws may be skipped: only those that, drawn for real, change nothing.
-#include "compose/AdditiveDraws.h"
+#include "assets/AdditiveDraws.h"
 #include "compose/Overlays.h"
 
 #include "tests/compose/ComposeTestSupport.h"

@@ -1,6 +1,6 @@
 // Additive draws that can be skipped or blended without the alpha multiply, decided
 // from the current GL state so that the pixels stay exactly those of the full draw.
-#include "compose/AdditiveDraws.h"
+#include "assets/AdditiveDraws.h"
 
 #include "assets/Texture.h"
 
