@@ -59,6 +59,11 @@ bool invisibleAdditive(float alpha, const Texture& texture)
     return negligible(alpha) && !depthWrites && addsSourceTimesAlpha() && alphaIsTheColours(texture);
 }
 
+bool addsTexelsTimesAlpha(const Texture& texture)
+{
+    return addsSourceTimesAlpha() && alphaIsTheColours(texture);
+}
+
 PlainAdditiveBlend::PlainAdditiveBlend(float alpha, const Texture& texture)
     : plain(alpha == 1.0f && addsSourceTimesAlpha() && alphaIsTheColours(texture))
 {

@@ -5,7 +5,9 @@
 #include "compose/Overlays.h"
 #include "platform/GlWindow.h"
 #include "timeline/FrameHooks.h"
+#include "timeline/RenderMode.h"
 #include "timeline/Schedule.h"
+#include "timeline/StackedOverlays.h"
 
 namespace {
 
@@ -83,6 +85,15 @@ public:
         return nullptr;
     }
     const ScheduledCall* peek() const { return at != end ? at : nullptr; }
+    // How many calls from here on belong to layers up to `last`.
+    int countThrough(FrameLayer last) const
+    {
+        const ScheduledCall* p = at;
+        while (p != end && p->layer <= last)
+            ++p;
+        return int(p - at);
+    }
+    void skip(int calls) { at += calls; }
 
 private:
     const ScheduledCall* at;
@@ -205,8 +216,27 @@ bool depthClearsToFarthest()
     return clear == 1.0f && range[0] == 0.0f && range[1] == 1.0f;
 }
 
-void overlayLayers(DemoScene& scene, PlanCursor& cursor, BandDepth depth)
+// In the fast mode the layers go out as one additive stack where that keeps the picture.
+bool stackedOverlayLayers(DemoScene& scene, PlanCursor& cursor, BandDepth depth, float beat)
 {
+    const int count = cursor.countThrough(FrameLayer::flicker);
+    if (renderMode() != RenderMode::fast || count == 0)
+        return false;
+    StackedTexture layers[FramePlan::capacity];
+    const int stacked = stackedLayers(scene, cursor.peek(), count, beat, depth == BandDepth::cleared, layers);
+    if (stacked == 0)
+        return false;
+    LayerScope scope("overlay-stack");
+    auto literal = [&](const ScheduledCall& c) { runCall(scene, c, depth); };
+    drawStackedOverlays(scene, cursor.peek(), count, layers, stacked, literal);
+    cursor.skip(count);
+    return true;
+}
+
+void overlayLayers(DemoScene& scene, PlanCursor& cursor, BandDepth depth, float beat)
+{
+    if (stackedOverlayLayers(scene, cursor, depth, beat))
+        return;
     while (const ScheduledCall* c = cursor.peek()) {
         const FrameLayer layer = c->layer;
         if (layer > FrameLayer::flicker)
@@ -264,7 +294,7 @@ void DemoScene::renderFrame(int ms)
         reductionChain(*this);
         clearForComposition(*window);
         const BandDepth depth = depthClearsToFarthest() ? BandDepth::cleared : BandDepth::unknown;
-        overlayLayers(*this, cursor, depth);
+        overlayLayers(*this, cursor, depth, plan.q.beat);
         feedbackLayers(*this, cursor, plan.freezeHeld, depth);
     }
     if (plan.quit)

@@ -12,7 +12,7 @@
 namespace {
 
 const char usageText[] =
-    "usage: trox-tool capture [--data DIR] [--size WxH] [--display] MODE\n"
+    "usage: trox-tool capture [--data DIR] [--size WxH] [--display] [--literal] MODE\n"
     "modes:\n"
     "  --at MS [--at MS...] | --beat B [--beat B...]  --out PATH\n"
     "        one PNG per show time (PATH is the file for one time, a folder for several)\n"
@@ -21,6 +21,7 @@ const char usageText[] =
     "        H.264 video with the soundtrack (the whole show by default)\n"
     "  --sheet FILE.png [--every BEATS]           a contact sheet of the show\n"
     "  --benchmark [--fps N]                      render the whole show, print frame times\n"
+    "--literal draws every scheduled call on its own, the slower reference picture.\n"
     "--fps takes 60, 60000/1001 or 29.97 (default 60). Times are show milliseconds;\n"
     "the music starts at 400 and the show ends at beat 606 (202334 ms).\n";
 
@@ -81,6 +82,9 @@ int captureCommand(int argc, char** argv)
             return 0;
         } else if (a == "--display") {
             r.renderer.onDisplay = true;
+            continue;
+        } else if (a == "--literal") {
+            r.renderer.literal = true;
             continue;
         } else if (a == "--benchmark") {
             r.mode = CaptureMode::benchmark;
