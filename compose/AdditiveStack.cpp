@@ -210,8 +210,8 @@ void drawWavePass(const StackedTexture* layers, int count, StackPath path, const
 void drawPasses(const StackedTexture* layers, int count, const StackSupport& support, int width, int height)
 {
     static Coordinates xy;
-    StackedTexture sorted[64];
-    const int n = std::min(count, 64);
+    StackedTexture sorted[maxStackedTextures];
+    const int n = std::min(count, maxStackedTextures);
     const auto end = std::copy_if(layers, layers + n, sorted, [](const StackedTexture& l) { return !l.wave; });
     const int quads = int(end - sorted);
     std::copy_if(layers, layers + n, end, [](const StackedTexture& l) { return l.wave; });

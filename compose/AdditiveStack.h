@@ -25,7 +25,10 @@ struct StackSupport {
 
 StackSupport additiveStackSupport();
 
-// Adds the textures over the letterboxed band of a width x height window. Each pass
+constexpr int maxStackedTextures = 64; // layers one call may sum
+
+// Adds the textures (at most maxStackedTextures) over the letterboxed band of a
+// width x height window. Each pass
 // clamps its sum at white; with nothing negative in the sum that equals the clamp
 // after every blended pass. With combiners every alpha must be 1, and only the
 // rounding between passes differs; the shader rounds each term as a blended pass

@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <cmath>
 
+static_assert(FramePlan::capacity <= maxStackedTextures, "a frame's overlays must fit one stack");
+
 namespace {
 
 bool identityTextureMatrix()
