@@ -63,8 +63,9 @@ TEST(FastRender, DrawsTheLiteralPictureWithinRounding)
         EXPECT_LE(largest, 4) << "beat " << beat;
         EXPECT_LE(double(sum) / (640.0 * 272 * 3), 0.25) << "beat " << beat;
         // Negative beats stay call by call: the colour clamp makes a negative alpha add nothing.
-        if (beat < 0.0)
+        if (beat < 0.0) {
             EXPECT_EQ(literal, fast);
+        }
     }
     setRenderMode(RenderMode::fast);
     EXPECT_GT(stacked, int(std::size(beats)) / 2) << "the fast mode hardly ever summed the overlays";
