@@ -4,6 +4,7 @@
 #include "tests/timeline/FrameWorld.h"
 #include "timeline/BeatClock.h"
 #include "timeline/FrameHooks.h"
+#include "timeline/RenderMode.h"
 #include "timeline/Schedule.h"
 
 #include <GL/gl.h>
@@ -33,6 +34,16 @@ void frame(benchmark::State& state)
     state.SetLabel("beat " + std::to_string(busyBeats[state.range(0)]).substr(0, 5));
 }
 BENCHMARK(frame)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+// The same frames drawn call by call, the reference the fast mode is measured against.
+void frameLiteral(benchmark::State& state)
+{
+    const RenderMode mode = renderMode();
+    setRenderMode(RenderMode::literal);
+    frame(state);
+    setRenderMode(mode);
+}
+BENCHMARK(frameLiteral)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 // Milliseconds per layer, finishing GL at each boundary so the time lands where it is spent.
 struct LayerClock {

@@ -3,16 +3,16 @@
 // per-vertex call cost on software GL.
 #include "compose/GridDistortions.h"
 
+#include "assets/AdditiveDraws.h"
 #include "assets/Texture.h"
-#include "compose/AdditiveDraws.h"
-#include "compose/Overlays.h"
+#include "compose/ScreenSetup.h"
 
 #include <array>
 #include <cmath>
 
 namespace {
 
-constexpr int cells = 32;
+constexpr int cells = waveGridCells;
 constexpr int gridVertices = cells * cells * 4;
 
 struct Grid {
@@ -61,28 +61,15 @@ Grid makeMirrorGrid()
     return grid;
 }
 
-// One grid vertex: column edge c (left to right), row edge m (32 at the top).
-struct WaveVertex {
-    float x, y, s, t;
-};
-
 void fillWaveGrid(Grid& grid, float waveT, float waveS, float phase, int width, int height)
 {
-    std::array<WaveVertex, (cells + 1) * (cells + 1)> at;
-    for (int m = 0; m <= cells; ++m) {
-        const double sOffset = 0.02 * waveS * std::sin(1.7 * m + phase);
-        for (int c = 0; c <= cells; ++c) {
-            WaveVertex& w = at[m * (cells + 1) + c];
-            w.x = float(double(c * width) / cells);
-            w.y = float(double((cells - m) * height) / cells);
-            w.s = float(double(c) / cells + sOffset);
-            w.t = float(double(m) / cells + 0.02 * waveT * std::sin(1.1 * c + phase));
-        }
-    }
+    std::array<float, waveGridVertices * 2> xy, st;
+    waveGridPositions(width, height, xy.data());
+    waveGridCoordinates(waveT, waveS, phase, st.data());
     int v = 0;
     auto corner = [&](int c, int m) {
-        const WaveVertex& w = at[m * (cells + 1) + c];
-        put(grid, v, w.x, w.y, w.s, w.t);
+        const int at = 2 * (m * (cells + 1) + c);
+        put(grid, v, xy[at], xy[at + 1], st[at], st[at + 1]);
     };
     for (int m = cells; m >= 1; --m)
         for (int c = 0; c < cells; ++c) {
@@ -94,6 +81,26 @@ void fillWaveGrid(Grid& grid, float waveT, float waveS, float phase, int width, 
 }
 
 } // namespace
+
+void waveGridPositions(int width, int height, float* xy)
+{
+    for (int m = 0; m <= cells; ++m)
+        for (int c = 0; c <= cells; ++c, xy += 2) {
+            xy[0] = float(double(c * width) / cells);
+            xy[1] = float(double((cells - m) * height) / cells);
+        }
+}
+
+void waveGridCoordinates(float waveT, float waveS, float phase, float* st)
+{
+    for (int m = 0; m <= cells; ++m) {
+        const double sOffset = 0.02 * waveS * std::sin(1.7 * m + phase);
+        for (int c = 0; c <= cells; ++c, st += 2) {
+            st[0] = float(double(c) / cells + sOffset);
+            st[1] = float(double(m) / cells + 0.02 * waveT * std::sin(1.1 * c + phase));
+        }
+    }
+}
 
 void drawMirrorTiles(int width, int height, Texture& texture)
 {
@@ -113,14 +120,8 @@ void drawMirrorTiles(int width, int height, Texture& texture)
 void overlayWave(float alpha, float waveT, float waveS, float phase, int width, int height, Texture& texture)
 {
     static Grid grid; // refilled each call; kept to avoid a per-frame allocation
-    glViewport(0, letterboxMargin, width, height - 2 * letterboxMargin);
-    loadScreenOrtho(width, height);
+    beginLetterbox(width, height);
     glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glShadeModel(GL_SMOOTH);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glColor4f(1.0f, 1.0f, 1.0f, alpha);
     texture.bind();
     if (invisibleAdditive(alpha, texture))

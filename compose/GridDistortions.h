@@ -8,3 +8,10 @@ class Texture;
 void drawMirrorTiles(int width, int height, Texture& texture);
 
 void overlayWave(float alpha, float waveT, float waveS, float phase, int width, int height, Texture& texture);
+
+// The wave grid's vertices, column edge c (left to right) fastest, row edge m from the
+// bottom of the band (m = 32 at its top): two floats each, waveGridVertices of them.
+constexpr int waveGridCells = 32;
+constexpr int waveGridVertices = (waveGridCells + 1) * (waveGridCells + 1);
+void waveGridPositions(int width, int height, float* xy);
+void waveGridCoordinates(float waveT, float waveS, float phase, float* st);

@@ -1,8 +1,8 @@
 // Single-quad texture draws over the whole viewport or the letterboxed band.
 #include "compose/Overlays.h"
 
+#include "assets/AdditiveDraws.h"
 #include "assets/Texture.h"
-#include "compose/AdditiveDraws.h"
 
 namespace {
 
@@ -25,14 +25,12 @@ void drawQuad(float width, float height, float s, float t)
     glEnd();
 }
 
-bool depthCleared = false;
-
 // Leaves the depth test enabled either way, as the overlays always have.
-void drawDepthTested(float width, float height, float s, float t)
+void drawDepthTested(float width, float height, float s, float t, BandDepth depth)
 {
     GLint func = GL_LESS;
     glGetIntegerv(GL_DEPTH_FUNC, &func);
-    const bool alwaysPasses = depthCleared && func == GL_LESS;
+    const bool alwaysPasses = depth == BandDepth::cleared && func == GL_LESS;
     if (alwaysPasses)
         glDisable(GL_DEPTH_TEST);
     else
@@ -41,18 +39,7 @@ void drawDepthTested(float width, float height, float s, float t)
     glEnable(GL_DEPTH_TEST);
 }
 
-void beginLetterbox(int width, int height)
-{
-    glViewport(0, letterboxMargin, width, height - 2 * letterboxMargin);
-    loadScreenOrtho(width, height);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glShadeModel(GL_SMOOTH);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-}
-
-void drawLetterboxed(float alpha, int width, int height, Texture& texture, float s, float t)
+void drawLetterboxed(float alpha, int width, int height, Texture& texture, float s, float t, BandDepth depth)
 {
     glColor4f(1.0f, 1.0f, 1.0f, alpha);
     texture.bind();
@@ -60,26 +47,12 @@ void drawLetterboxed(float alpha, int width, int height, Texture& texture, float
         glEnable(GL_DEPTH_TEST);
     } else {
         PlainAdditiveBlend blend(alpha, texture);
-        drawDepthTested(float(width), float(height), s, t);
+        drawDepthTested(float(width), float(height), s, t, depth);
     }
     glDepthFunc(GL_LESS);
 }
 
 } // namespace
-
-void setOverlayDepthCleared(bool cleared)
-{
-    depthCleared = cleared;
-}
-
-void loadScreenOrtho(int width, int height)
-{
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, width, height, 0.0, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
 
 void blitTexture(int width, int height, Texture& texture, int x, int y)
 {
@@ -94,22 +67,22 @@ void blitTexture(int width, int height, Texture& texture, int x, int y)
     drawQuad(float(width), float(height), 1.0f, 1.0f);
 }
 
-void overlayAdditive(float alpha, int width, int height, Texture& texture)
+void overlayAdditive(float alpha, int width, int height, Texture& texture, BandDepth depth)
 {
     beginLetterbox(width, height);
-    drawLetterboxed(alpha, width, height, texture, 1.0f, 1.0f);
+    drawLetterboxed(alpha, width, height, texture, 1.0f, 1.0f, depth);
 }
 
-void overlayAdditiveFrame(float alpha, int width, int height, Texture& texture)
+void overlayAdditiveFrame(float alpha, int width, int height, Texture& texture, BandDepth depth)
 {
     beginLetterbox(width, height);
-    drawLetterboxed(alpha, width, height, texture, frameS, frameT);
+    drawLetterboxed(alpha, width, height, texture, frameS, frameT, depth);
 }
 
-void overlayInvertFrame(float alpha, int width, int height, Texture& texture)
+void overlayInvertFrame(float alpha, int width, int height, Texture& texture, BandDepth depth)
 {
     beginLetterbox(width, height);
     // Contexts before GL 1.4 reject these source factors and keep the additive blend.
     glBlendFunc(GL_ONE_MINUS_SRC_COLOR, GL_ONE_MINUS_DST_COLOR);
-    drawLetterboxed(alpha, width, height, texture, frameS, frameT);
+    drawLetterboxed(alpha, width, height, texture, frameS, frameT, depth);
 }

@@ -1,20 +1,18 @@
 // Single-quad texture draws: the shrinking blit and the three letterboxed overlays.
 #pragma once
 
+#include "compose/ScreenSetup.h"
+
 class Texture;
 
-// Rows of the window above and below the letterboxed band, pixels.
-constexpr int letterboxMargin = 104;
+// What the depth buffer under the band holds. Cleared: nothing but a cleared 1 (depth
+// range 0-1) that nothing writes; the depth test of the flat quads (depth 0.5,
+// less-than) then always passes, and a software renderer is spared reading the buffer
+// for every fragment.
+enum class BandDepth { unknown, cleared };
 
 void blitTexture(int width, int height, Texture& texture, int x = 0, int y = 0);
-void overlayAdditive(float alpha, int width, int height, Texture& texture);
-void overlayAdditiveFrame(float alpha, int width, int height, Texture& texture);
-void overlayInvertFrame(float alpha, int width, int height, Texture& texture);
-
-// The frame says when the depth buffer holds nothing but a cleared 1 that the overlays
-// leave alone: the depth test of their flat quads (depth 0.5, less-than) then always
-// passes, and a software renderer is spared reading the buffer for every fragment.
-void setOverlayDepthCleared(bool cleared);
-
-// Orthographic projection with y downwards over (0, 0)-(width, height), identity modelview.
-void loadScreenOrtho(int width, int height);
+void overlayAdditive(float alpha, int width, int height, Texture& texture, BandDepth depth = BandDepth::unknown);
+void overlayAdditiveFrame(float alpha, int width, int height, Texture& texture,
+                          BandDepth depth = BandDepth::unknown);
+void overlayInvertFrame(float alpha, int width, int height, Texture& texture, BandDepth depth = BandDepth::unknown);

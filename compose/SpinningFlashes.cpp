@@ -3,29 +3,20 @@
 
 #include "assets/DemoScene.h"
 #include "compose/FlashRhythm.h"
+#include "compose/ScreenSetup.h"
 
 namespace {
 
 constexpr int fireSlot = 21;
-constexpr int passWidth = 512;  // the scene pass, pixels
-constexpr int passHeight = 256;
 
 } // namespace
 
 void drawSpinQuad(float alpha, float angle, float scaleX, float scaleY, int width, int height, Texture& texture)
 {
     glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, width, height, 0.0, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    loadScreenOrtho(width, height);
     glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glShadeModel(GL_SMOOTH);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    setAdditiveBlend();
     glColor4f(1.0f, 1.0f, 1.0f, alpha);
 
     glPushMatrix();

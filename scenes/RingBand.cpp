@@ -1,6 +1,6 @@
 // The additive textured open cylinder around the z axis that the ring scenes build on.
 #include "assets/DemoScene.h"
-#include "compose/AdditiveDraws.h"
+#include "assets/AdditiveDraws.h"
 
 #include <GL/gl.h>
 #include <cmath>

@@ -5,14 +5,11 @@
 #include "compose/Overlays.h"
 #include "platform/GlWindow.h"
 #include "timeline/FrameHooks.h"
+#include "timeline/RenderMode.h"
 #include "timeline/Schedule.h"
+#include "timeline/StackedOverlays.h"
 
 namespace {
-
-constexpr int passWidth = 512; // the scene pass, pixels
-constexpr int passHeight = 256;
-constexpr int bandWidth = 640;  // the band copies always take this rectangle
-constexpr int bandHeight = 272;
 
 FrameLayerHook layerHook = nullptr;
 void* layerHookUser = nullptr;
@@ -88,6 +85,15 @@ public:
         return nullptr;
     }
     const ScheduledCall* peek() const { return at != end ? at : nullptr; }
+    // How many calls from here on belong to layers up to `last`.
+    int countThrough(FrameLayer last) const
+    {
+        const ScheduledCall* p = at;
+        while (p != end && p->layer <= last)
+            ++p;
+        return int(p - at);
+    }
+    void skip(int calls) { at += calls; }
 
 private:
     const ScheduledCall* at;
@@ -104,7 +110,7 @@ bool slotsFilled(const DemoScene& scene)
     return true;
 }
 
-void runCall(DemoScene& scene, const ScheduledCall& c)
+void runCall(DemoScene& scene, const ScheduledCall& c, BandDepth depth = BandDepth::unknown)
 {
     const int w = scene.window->width;
     const int h = scene.window->height;
@@ -117,10 +123,10 @@ void runCall(DemoScene& scene, const ScheduledCall& c)
     case CallOp::tileRings: scene.renderTileRings(c.value[0], c.value[1]); break;
     case CallOp::zoomSwarm: scene.renderZoomSwarm(c.time, c.value[0]); break;
     case CallOp::beatFlashes: scene.drawBeatFlashes(c.value[0], c.value[1]); break;
-    case CallOp::overlayAdditive: overlayAdditive(c.value[0], w, h, *t); break;
+    case CallOp::overlayAdditive: overlayAdditive(c.value[0], w, h, *t, depth); break;
     case CallOp::overlayWave: overlayWave(c.value[0], c.value[1], c.value[2], c.value[3], w, h, *t); break;
-    case CallOp::overlayInvertFrame: overlayInvertFrame(c.value[0], w, h, *t); break;
-    case CallOp::overlayAdditiveFrame: overlayAdditiveFrame(c.value[0], w, h, *t); break;
+    case CallOp::overlayInvertFrame: overlayInvertFrame(c.value[0], w, h, *t, depth); break;
+    case CallOp::overlayAdditiveFrame: overlayAdditiveFrame(c.value[0], w, h, *t, depth); break;
     case CallOp::mirrorTiles: drawMirrorTiles(w, h, *t); break;
     }
 }
@@ -220,19 +226,38 @@ bool depthClearsToFarthest()
     return clear == 1.0f && range[0] == 0.0f && range[1] == 1.0f;
 }
 
-void overlayLayers(DemoScene& scene, PlanCursor& cursor)
+// In the fast mode the layers go out as one additive stack where that keeps the picture.
+bool stackedOverlayLayers(DemoScene& scene, PlanCursor& cursor, BandDepth depth, float beat)
 {
+    const int count = cursor.countThrough(FrameLayer::flicker);
+    if (renderMode() != RenderMode::fast || count == 0)
+        return false;
+    StackedTexture layers[FramePlan::capacity];
+    const int stacked = stackedLayers(scene, cursor.peek(), count, beat, depth == BandDepth::cleared, layers);
+    if (stacked == 0)
+        return false;
+    LayerScope scope("overlay-stack");
+    auto literal = [&](const ScheduledCall& c) { runCall(scene, c, depth); };
+    drawStackedOverlays(scene, cursor.peek(), count, layers, stacked, literal);
+    cursor.skip(count);
+    return true;
+}
+
+void overlayLayers(DemoScene& scene, PlanCursor& cursor, BandDepth depth, float beat)
+{
+    if (stackedOverlayLayers(scene, cursor, depth, beat))
+        return;
     while (const ScheduledCall* c = cursor.peek()) {
         const FrameLayer layer = c->layer;
         if (layer > FrameLayer::flicker)
             return;
         LayerScope scope(layerName(layer));
         while (const ScheduledCall* same = cursor.take(layer))
-            runCall(scene, *same);
+            runCall(scene, *same, depth);
     }
 }
 
-void feedbackLayers(DemoScene& scene, PlanCursor& cursor, bool freezeHeld)
+void feedbackLayers(DemoScene& scene, PlanCursor& cursor, bool freezeHeld, BandDepth depth)
 {
     {
         LayerScope scope("band-copy");
@@ -240,7 +265,7 @@ void feedbackLayers(DemoScene& scene, PlanCursor& cursor, bool freezeHeld)
     }
     if (const ScheduledCall* c = cursor.take(FrameLayer::invertedOverlay)) {
         LayerScope scope(layerName(FrameLayer::invertedOverlay));
-        runCall(scene, *c);
+        runCall(scene, *c, depth);
     }
     if (!freezeHeld) {
         LayerScope scope("freeze-copy");
@@ -248,7 +273,7 @@ void feedbackLayers(DemoScene& scene, PlanCursor& cursor, bool freezeHeld)
     }
     if (const ScheduledCall* c = cursor.take(FrameLayer::freezeFrame)) {
         LayerScope scope(layerName(FrameLayer::freezeFrame));
-        runCall(scene, *c);
+        runCall(scene, *c, depth);
     }
     if (const ScheduledCall* c = cursor.take(FrameLayer::mirrorTiles)) {
         {
@@ -280,10 +305,9 @@ void DemoScene::renderFrame(int ms)
         FlatDrawingFog fog;
         reductionChain(*this);
         clearForComposition(*window);
-        setOverlayDepthCleared(depthClearsToFarthest());
-        overlayLayers(*this, cursor);
-        feedbackLayers(*this, cursor, plan.freezeHeld);
-        setOverlayDepthCleared(false);
+        const BandDepth depth = depthClearsToFarthest() ? BandDepth::cleared : BandDepth::unknown;
+        overlayLayers(*this, cursor, depth, plan.q.beat);
+        feedbackLayers(*this, cursor, plan.freezeHeld, depth);
     }
     if (plan.quit)
         window->quitRequested = 1;

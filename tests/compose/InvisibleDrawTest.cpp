@@ -1,6 +1,6 @@
 // Which additive draws may be skipped or summed unweighted: only those whose pixels
 // come out as the weighted blend gives them.
-#include "compose/AdditiveDraws.h"
+#include "assets/AdditiveDraws.h"
 #include "compose/Overlays.h"
 
 #include "tests/compose/ComposeTestSupport.h"

@@ -4,6 +4,7 @@
 #include "tests/timeline/FrameWorld.h"
 #include "tests/timeline/ScheduleTestSupport.h"
 #include "timeline/FrameHooks.h"
+#include "timeline/RenderMode.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -264,22 +265,34 @@ TEST(RenderFrame, LayerHookSeesTheFrameInOrder)
 {
     FrameWorld* world = FrameWorld::get();
     TROX_REQUIRE_FRAME_WORLD(world);
-    std::string seen;
-    setFrameLayerHook(
-        [](const char* layer, bool begin, void* user) {
-            auto& s = *static_cast<std::string*>(user);
-            s += begin ? "+" : "-";
-            s += layer;
-            s += ' ';
-        },
-        &seen);
-    world->scene->renderFrame(msAtBeat(337.5)); // odd: spinning mesh, swarm, flicker, mirror tiles
-    setFrameLayerHook(nullptr, nullptr);
-    const std::string expected =
+    const std::string scenes =
         "+scene-setup -scene-setup +fog-tunnel -fog-tunnel +spinning-mesh -spinning-mesh +ring-tunnel -ring-tunnel "
         "+pulse-rings -pulse-rings +tile-rings -tile-rings +zoom-swarm -zoom-swarm +beat-flashes -beat-flashes "
-        "+reduction-chain -reduction-chain +clear -clear +image -image +glow-stack -glow-stack +flicker -flicker "
+        "+reduction-chain -reduction-chain +clear -clear ";
+    const std::string feedback =
         "+band-copy -band-copy +inverted-overlay -inverted-overlay +freeze-copy -freeze-copy +freeze-frame "
         "-freeze-frame +mirror-copy -mirror-copy +mirror-tiles -mirror-tiles ";
-    EXPECT_EQ(seen, expected);
+    const struct {
+        RenderMode mode;
+        std::string overlays;
+    } cases[] = {
+        {RenderMode::literal, "+image -image +glow-stack -glow-stack +flicker -flicker "},
+        {RenderMode::fast, "+overlay-stack -overlay-stack "},
+    };
+    for (const auto& c : cases) {
+        std::string seen;
+        setRenderMode(c.mode);
+        setFrameLayerHook(
+            [](const char* layer, bool begin, void* user) {
+                auto& s = *static_cast<std::string*>(user);
+                s += begin ? "+" : "-";
+                s += layer;
+                s += ' ';
+            },
+            &seen);
+        world->scene->renderFrame(msAtBeat(337.5)); // odd: spinning mesh, swarm, flicker, mirror tiles
+        setFrameLayerHook(nullptr, nullptr);
+        EXPECT_EQ(seen, scenes + c.overlays + feedback) << (c.mode == RenderMode::fast ? "fast" : "literal");
+    }
+    setRenderMode(RenderMode::fast);
 }

@@ -39,6 +39,8 @@ const cli::CommandSpec spec{
         {"data", 0, "DIR", "the data set (default: the current directory)"},
         {"size", 0, "WxH", "the window size (default 640x480; 64 to 8192 each way)"},
         {"display", 0, nullptr, "draw in a visible window instead of offscreen"},
+        {"literal", 0, nullptr, "draw every scheduled call on its own: the slower\n"
+                                "reference picture the fast one is measured against"},
         {"force", 'y', nullptr, "overwrite output files that already exist"},
         {"jobs", 'j', "N", "render a sequence or a video in N processes side by side\n"
                            "(default: one per core this process may use); the frames\n"
@@ -161,6 +163,7 @@ int capture(const cli::ParsedLine& line)
     if (const cli::Given* g = line.last("every"))
         r.everyBeats = cli::decimalValue(*g, 0.25, 1e6, "a number of beats, at least 0.25");
     r.renderer.onDisplay = line.has("display");
+    r.renderer.literal = line.has("literal");
     r.overwrite = line.has("force");
     if (const cli::Given* g = line.last("jobs"))
         r.jobs = int(cli::wholeValue(*g, 1, 256, "a number of processes from 1 to 256"));

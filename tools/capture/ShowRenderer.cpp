@@ -5,6 +5,7 @@
 #include "platform/GlWindow.h"
 #include "platform/HostFile.h"
 #include "platform/sdl/SdlDesktop.h"
+#include "timeline/RenderMode.h"
 #include "timeline/Schedule.h"
 
 #include <GL/gl.h>
@@ -25,6 +26,8 @@ ShowRenderer::~ShowRenderer()
 
 bool ShowRenderer::start(const RendererOptions& options, std::string* error)
 {
+    if (options.literal)
+        setRenderMode(RenderMode::literal);
     if (::chdir(options.dataDir.c_str()) != 0) {
         *error = "cannot enter the data directory " + options.dataDir + ": " + std::strerror(errno);
         return false;

@@ -16,6 +16,7 @@ struct RendererOptions {
     std::string dataDir = ".";
     int width = 640, height = 480;
     bool onDisplay = false; // a visible window instead of SDL's offscreen driver
+    bool literal = false;   // every scheduled call drawn on its own
 };
 
 class ShowRenderer {

@@ -1,6 +1,6 @@
 // Additive draws that can be skipped or blended without the alpha multiply, decided
 // from the current GL state so that the pixels stay exactly those of the full draw.
-#include "compose/AdditiveDraws.h"
+#include "assets/AdditiveDraws.h"
 
 #include "assets/Texture.h"
 
@@ -60,6 +60,11 @@ bool invisibleAdditive(float alpha, const Texture& texture)
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
     // Texel alpha under GL_MODULATE can only make an invisible draw fainter.
     return negligible(alpha) && !depthWrites && addsSourceTimesAlpha() && alphaIsTheColours(texture, false);
+}
+
+bool addsTexelsTimesAlpha(const Texture& texture)
+{
+    return addsSourceTimesAlpha() && alphaIsTheColours(texture, true);
 }
 
 PlainAdditiveBlend::PlainAdditiveBlend(float alpha, const Texture& texture)

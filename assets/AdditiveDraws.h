@@ -10,6 +10,10 @@ class Texture;
 // writes. Such draws are skipped after their state is set.
 bool invisibleAdditive(float alpha, const Texture& texture);
 
+// True when a draw of `texture` under the current state adds its colours times the
+// current colour's alpha to the framebuffer, and nothing else.
+bool addsTexelsTimesAlpha(const Texture& texture);
+
 // While it lives, an additive blend whose source weight is a fragment alpha of
 // exactly 1 runs as a plain sum, the same sum without the multiply.
 class PlainAdditiveBlend {

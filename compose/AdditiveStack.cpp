@@ -1,0 +1,285 @@
+// Additive overlays summed in multitextured passes, added to the framebuffer
+// unweighted. With combiners unit 0 takes its texture and each later unit adds its
+// own. The shader does per term what a blended pass does in 8 bits: the texel
+// rounded to a step, weighted by the alpha's step and rounded again; the sum of such
+// terms is the framebuffer's after the passes, short of the clamp.
+#define GL_GLEXT_PROTOTYPES 1
+#include "compose/AdditiveStack.h"
+
+#include "assets/Texture.h"
+#include "compose/GridDistortions.h"
+#include "compose/ScreenSetup.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int maxUnits = 8;
+constexpr int cells = waveGridCells;
+using Coordinates = std::array<float, waveGridVertices * 2>;
+
+// The grid's quads in the order overlayWave sends them, as indices of its vertices.
+const std::array<GLushort, cells * cells * 4>& quadIndices()
+{
+    static const auto indices = [] {
+        std::array<GLushort, cells * cells * 4> out{};
+        size_t i = 0;
+        auto at = [](int c, int m) { return GLushort(m * (cells + 1) + c); };
+        for (int m = cells; m >= 1; --m)
+            for (int c = 0; c < cells; ++c) {
+                out[i++] = at(c, m);
+                out[i++] = at(c + 1, m);
+                out[i++] = at(c + 1, m - 1);
+                out[i++] = at(c, m - 1);
+            }
+        return out;
+    }();
+    return indices;
+}
+
+// Whole textures go out as the single quad overlayAdditive draws, so that every
+// fragment interpolates as it does there; a grid's inner edges would split ties
+// between cells otherwise.
+struct SingleQuad {
+    float xy[8];
+    float st[8];
+};
+
+SingleQuad singleQuad(int width, int height)
+{
+    const float w = float(width), h = float(height);
+    return {{0.0f, 0.0f, w, 0.0f, w, h, 0.0f, h}, {0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f}};
+}
+
+void setCombiner(int unit)
+{
+    if (unit == 0) {
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        return;
+    }
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_ADD);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PREVIOUS);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1.0f);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PREVIOUS);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+    glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, 1.0f);
+}
+
+std::string vertexSource(int count)
+{
+    std::string s = "#version 110\nvoid main() {\n  gl_Position = ftransform();\n";
+    for (int i = 0; i < count; ++i)
+        s += "  gl_TexCoord[" + std::to_string(i) + "] = gl_MultiTexCoord" + std::to_string(i) + ";\n";
+    return s + "}\n";
+}
+
+// Sampler arrays want constant indices in this GLSL, so the terms are written out.
+std::string fragmentSource(int count)
+{
+    std::string s = "#version 110\nuniform sampler2D layer[" + std::to_string(count) + "];\nuniform float weight["
+        + std::to_string(count) + "];\nvoid main() {\n  vec3 sum = vec3(0.0);\n";
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        s += "  sum += floor(floor(texture2D(layer[" + n + "], gl_TexCoord[" + n
+            + "].st).rgb * 255.0 + 0.5) * weight[" + n + "] / 255.0 + 0.5);\n";
+    }
+    return s + "  gl_FragColor = vec4(min(sum, 255.0) / 255.0, 0.0);\n}\n";
+}
+
+GLuint compiled(GLenum type, const std::string& source)
+{
+    const GLuint shader = glCreateShader(type);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    return ok ? shader : 0;
+}
+
+GLuint linkedProgram(int count)
+{
+    const GLuint vertex = compiled(GL_VERTEX_SHADER, vertexSource(count));
+    const GLuint fragment = compiled(GL_FRAGMENT_SHADER, fragmentSource(count));
+    if (!vertex || !fragment)
+        return 0;
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok)
+        return 0;
+    glUseProgram(program);
+    GLint samplers[maxUnits];
+    for (int i = 0; i < count; ++i)
+        samplers[i] = i;
+    glUniform1iv(glGetUniformLocation(program, "layer"), count, samplers);
+    glUseProgram(0);
+    return program;
+}
+
+// One program per number of terms, made at first use; 0 where the driver failed.
+GLuint programFor(int count)
+{
+    static GLuint programs[maxUnits + 1] = {};
+    static bool tried[maxUnits + 1] = {};
+    if (!tried[count]) {
+        tried[count] = true;
+        programs[count] = linkedProgram(count);
+    }
+    return programs[count];
+}
+
+// The blend weighs by the alpha in 8-bit steps, after the colour clamp.
+float alphaSteps(float alpha)
+{
+    return std::round(std::clamp(alpha, 0.0f, 1.0f) * 255.0f);
+}
+
+void setUnit(int unit, const StackedTexture& layer, const float* st)
+{
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    layer.texture->bind();
+    for (GLenum coordinate : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q})
+        glDisable(coordinate);
+    setCombiner(unit);
+    glClientActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, 0, st);
+}
+
+void useWeights(const StackedTexture* layers, int count, StackPath path)
+{
+    if (path == StackPath::shader) {
+        GLfloat weights[maxUnits];
+        for (int u = 0; u < count; ++u)
+            weights[u] = alphaSteps(layers[u].alpha);
+        const GLuint program = programFor(count);
+        glUseProgram(program);
+        glUniform1fv(glGetUniformLocation(program, "weight"), count, weights);
+    }
+}
+
+void endPass(int count, StackPath path)
+{
+    if (path == StackPath::shader)
+        glUseProgram(0);
+    for (int u = count - 1; u >= 1; --u) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + u));
+        glDisable(GL_TEXTURE_2D);
+    }
+}
+
+void drawQuadPass(const StackedTexture* layers, int count, StackPath path, const SingleQuad& quad)
+{
+    useWeights(layers, count, path);
+    for (int u = 0; u < count; ++u)
+        setUnit(u, layers[u], quad.st);
+    glVertexPointer(2, GL_FLOAT, 0, quad.xy);
+    glDrawArrays(GL_QUADS, 0, 4);
+    endPass(count, path);
+}
+
+void drawWavePass(const StackedTexture* layers, int count, StackPath path, const Coordinates& xy)
+{
+    static std::array<Coordinates, maxUnits> bent;
+    useWeights(layers, count, path);
+    for (int u = 0; u < count; ++u) {
+        waveGridCoordinates(layers[u].waveT, layers[u].waveS, layers[u].phase, bent[u].data());
+        setUnit(u, layers[u], bent[u].data());
+    }
+    glVertexPointer(2, GL_FLOAT, 0, xy.data());
+    glDrawElements(GL_QUADS, GLsizei(quadIndices().size()), GL_UNSIGNED_SHORT, quadIndices().data());
+    endPass(count, path);
+}
+
+// Whole textures first, then the waves, each `units` to a pass.
+void drawPasses(const StackedTexture* layers, int count, const StackSupport& support, int width, int height)
+{
+    static Coordinates xy;
+    StackedTexture sorted[maxStackedTextures];
+    const int n = std::min(count, maxStackedTextures);
+    const auto end = std::copy_if(layers, layers + n, sorted, [](const StackedTexture& l) { return !l.wave; });
+    const int quads = int(end - sorted);
+    std::copy_if(layers, layers + n, end, [](const StackedTexture& l) { return l.wave; });
+    const SingleQuad quad = singleQuad(width, height);
+    for (int first = 0; first < quads; first += support.units)
+        drawQuadPass(sorted + first, std::min(support.units, quads - first), support.path, quad);
+    if (quads < n)
+        waveGridPositions(width, height, xy.data());
+    for (int first = quads; first < n; first += support.units)
+        drawWavePass(sorted + first, std::min(support.units, n - first), support.path, xy);
+}
+
+bool hasCombine()
+{
+    const char* names = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!names)
+        return false;
+    auto has = [names](const char* name) {
+        const size_t length = std::strlen(name);
+        for (const char* at = std::strstr(names, name); at; at = std::strstr(at + length, name))
+            if ((at == names || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0'))
+                return true;
+        return false;
+    };
+    return has("GL_ARB_multitexture") && (has("GL_EXT_texture_env_combine") || has("GL_ARB_texture_env_combine"));
+}
+
+} // namespace
+
+// GLSL 1.10 comes with GL 2.0; every program the passes may need must link.
+bool hasShaders(int units)
+{
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0;
+    if (!version || std::sscanf(version, "%d", &major) != 1 || major < 2)
+        return false;
+    for (int count = 1; count <= units; ++count)
+        if (!programFor(count))
+            return false;
+    return true;
+}
+
+StackSupport additiveStackSupport()
+{
+    if (!hasCombine())
+        return {StackPath::none, 0};
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    if (units < 2)
+        return {StackPath::none, 0};
+    const int usable = std::min(int(units), maxUnits);
+    return {hasShaders(usable) ? StackPath::shader : StackPath::combiners, usable};
+}
+
+void drawAdditiveStack(const StackedTexture* layers, int count, const StackSupport& support, int width,
+                       int height)
+{
+    beginLetterbox(width, height);
+    glPushAttrib(GL_TEXTURE_BIT | GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glColor4f(1.0f, 1.0f, 1.0f, 0.0f); // the passes add nothing to the framebuffer's alpha
+    glEnableClientState(GL_VERTEX_ARRAY);
+    drawPasses(layers, count, support, width, height);
+    glPopClientAttrib();
+    glPopAttrib();
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glDisable(GL_DEPTH_TEST);
+}

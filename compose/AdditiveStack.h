@@ -1,0 +1,38 @@
+// Band overlays added (a texture times its alpha, plus destination), several to a
+// multitextured pass over the wave grid instead of one blended pass each.
+#pragma once
+
+class Texture;
+
+// One overlay of the sum: the whole texture over the band, as overlayAdditive draws
+// it, or its coordinates bent as overlayWave bends them.
+struct StackedTexture {
+    Texture* texture;
+    float alpha;               // 0 to 1
+    bool wave;
+    float waveT, waveS, phase; // as overlayWave takes them
+};
+
+// How a context sums: a shader that rounds every term as the blended pass would, so
+// that any alpha may be summed; texture combiners, which can only add whole
+// textures; or not at all.
+enum class StackPath { none, combiners, shader };
+
+struct StackSupport {
+    StackPath path;
+    int units; // textures a pass may sum, at most eight
+};
+
+StackSupport additiveStackSupport();
+
+constexpr int maxStackedTextures = 64; // layers one call may sum
+
+// Adds the textures (at most maxStackedTextures) over the letterboxed band of a
+// width x height window. Each pass
+// clamps its sum at white; with nothing negative in the sum that equals the clamp
+// after every blended pass. With combiners every alpha must be 1, and only the
+// rounding between passes differs; the shader rounds each term as a blended pass
+// would. The texture units come back as they were; the depth test is left off and
+// blending on with (GL_SRC_ALPHA, GL_ONE).
+void drawAdditiveStack(const StackedTexture* layers, int count, const StackSupport& support, int width,
+                       int height);

@@ -1,0 +1,194 @@
+// Additive overlays summed in multitextured passes against the same overlays drawn one by one.
+#include "compose/AdditiveStack.h"
+#include "compose/GridDistortions.h"
+#include "compose/Overlays.h"
+#include "tests/compose/ComposeTestSupport.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+struct Difference {
+    int largest = 0;
+    double mean = 0; // per channel, over the band
+};
+
+Difference difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    Difference d;
+    long sum = 0, count = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (i % 4 == 3)
+            continue;
+        const int diff = std::abs(int(a[i]) - int(b[i]));
+        d.largest = std::max(d.largest, diff);
+        sum += diff;
+        ++count;
+    }
+    d.mean = double(sum) / double(count);
+    return d;
+}
+
+// Detail in every channel, so that filtering lands between texel values.
+std::unique_ptr<Texture> detailed(int size, int filterLevel, bool repeat)
+{
+    auto texture = makeTexture(size, size, [](int x, int y, uint8_t* p) {
+        p[0] = uint8_t((x * 37 + y * 11) % 256);
+        p[1] = uint8_t(((x ^ y) * 5) % 256);
+        p[2] = uint8_t((x * y) % 256);
+    });
+    texture->linear = filterLevel > 1;
+    texture->mipmapped = filterLevel >= 3;
+    texture->setRepeat(repeat);
+    texture->applyParameters();
+    return texture;
+}
+
+std::vector<uint8_t> band()
+{
+    return sharedGl().readPixels(0, 104, 640, 272);
+}
+
+void drawOneByOne(const std::vector<StackedTexture>& layers)
+{
+    for (const StackedTexture& l : layers) {
+        if (l.wave)
+            overlayWave(l.alpha, l.waveT, l.waveS, l.phase, 640, 480, *l.texture);
+        else
+            overlayAdditive(l.alpha, 640, 480, *l.texture, BandDepth::cleared);
+    }
+}
+
+struct Drawn {
+    std::vector<uint8_t> oneByOne, stacked;
+};
+
+Drawn drawBoth(const std::vector<StackedTexture>& layers, const StackSupport& support)
+{
+    Drawn d;
+    clearWindow(0, 0, 0);
+    drawOneByOne(layers);
+    d.oneByOne = band();
+    clearWindow(0, 0, 0);
+    drawAdditiveStack(layers.data(), int(layers.size()), support, 640, 480);
+    d.stacked = band();
+    return d;
+}
+
+struct Textures {
+    std::unique_ptr<Texture> small = detailed(4, 2, false);   // a reduction: clamped, magnified far
+    std::unique_ptr<Texture> target = detailed(64, 2, false);
+    std::unique_ptr<Texture> picture = detailed(256, 3, true); // mipmapped, repeating
+    std::unique_ptr<Texture> bright = makeUniform(16, 16, 200, 150, 90);
+};
+
+StackedTexture quad(Texture& t, float alpha)
+{
+    return {&t, alpha, false, 0.0f, 0.0f, 0.0f};
+}
+
+StackedTexture wave(Texture& t, float alpha, float phase)
+{
+    return {&t, alpha, true, 1.5f, 50.0f, phase};
+}
+
+} // namespace
+
+// The shader rounds each term as its blended pass does: any alpha, within a step or two
+// where a filtered texel lies next to a half step.
+TEST(AdditiveStack, ShaderSumIsTheBlendedPassesWithinAStep)
+{
+    TROX_REQUIRE_GL(sharedGl());
+    const StackSupport support = additiveStackSupport();
+    if (support.path != StackPath::shader)
+        GTEST_SKIP() << "no shader path on this driver";
+    Textures t;
+    struct Case {
+        const char* name;
+        std::vector<StackedTexture> layers;
+    } cases[] = {
+        // (0.3 would lie on a half step, where the interpolated alpha may round either way.)
+        {"one weighted quad", {quad(*t.target, 0.29f)}},
+        {"more quads than units, mixed weights",
+         {quad(*t.small, 1.0f), quad(*t.small, 0.5f), quad(*t.target, 0.173f), quad(*t.target, 0.0866f),
+          quad(*t.picture, 0.95f), quad(*t.picture, 0.95f), quad(*t.small, 0.31f), quad(*t.target, 1.0f),
+          quad(*t.picture, 0.05f), quad(*t.small, 0.75f)}},
+        {"waves over a repeating picture", {wave(*t.picture, 0.25f, 1.0f), wave(*t.picture, 0.0625f, 7.0f)}},
+        {"past white", {quad(*t.bright, 1.0f), quad(*t.bright, 0.8f), quad(*t.bright, 0.6f)}},
+    };
+    for (const Case& c : cases) {
+        const Drawn d = drawBoth(c.layers, support);
+        const Difference diff = difference(d.oneByOne, d.stacked);
+        EXPECT_LE(diff.largest, 2) << c.name;
+        EXPECT_LE(diff.mean, 0.02) << c.name;
+    }
+}
+
+// Combiners add whole textures and round once: each term may move the result by half a step.
+TEST(AdditiveStack, CombinerSumDiffersOnlyByTheRoundingBetweenPasses)
+{
+    TROX_REQUIRE_GL(sharedGl());
+    const StackSupport support = additiveStackSupport();
+    if (support.path == StackPath::none)
+        GTEST_SKIP() << "no texture combiners on this driver";
+    const StackSupport combiners{StackPath::combiners, support.units};
+    Textures t;
+    const std::vector<StackedTexture> layers = {quad(*t.small, 1.0f),   quad(*t.target, 1.0f),
+                                                quad(*t.picture, 1.0f), quad(*t.small, 1.0f),
+                                                quad(*t.target, 1.0f),  wave(*t.picture, 1.0f, 2.0f)};
+    const Drawn d = drawBoth(layers, combiners);
+    const Difference diff = difference(d.oneByOne, d.stacked);
+    EXPECT_LE(diff.largest, 3);
+    EXPECT_LE(diff.mean, 0.75);
+
+    // Whole-step texels round to themselves: the sum is exact, white where it passes it.
+    const std::vector<StackedTexture> bright = {quad(*t.bright, 1.0f), quad(*t.bright, 1.0f)};
+    const Drawn exact = drawBoth(bright, combiners);
+    EXPECT_EQ(exact.oneByOne, exact.stacked);
+    const uint8_t* p = pixelAt(exact.stacked, 640, 320, 136);
+    EXPECT_EQ(p[0], 255);
+    EXPECT_EQ(p[1], 255);
+    EXPECT_EQ(p[2], 180);
+}
+
+// The scenes after the overlays rely on unit 0 replacing and on unit 1's combiner as
+// the reflective material left it.
+TEST(AdditiveStack, TextureUnitsComeBackAsTheyWere)
+{
+    TROX_REQUIRE_GL(sharedGl());
+    const StackSupport support = additiveStackSupport();
+    if (support.path == StackPath::none)
+        GTEST_SKIP() << "no texture combiners on this driver";
+    Textures t;
+    for (StackPath path : {StackPath::combiners, support.path}) {
+        clearWindow(0, 0, 0);
+        glActiveTexture(GL_TEXTURE1);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_ADD_SIGNED);
+        glDisable(GL_TEXTURE_2D);
+        glActiveTexture(GL_TEXTURE0);
+        const std::vector<StackedTexture> layers(5, quad(*t.target, 1.0f));
+        drawAdditiveStack(layers.data(), int(layers.size()), {path, support.units}, 640, 480);
+
+        GLint value = 0;
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
+        EXPECT_EQ(value, GL_TEXTURE0);
+        glGetIntegerv(GL_CURRENT_PROGRAM, &value);
+        EXPECT_EQ(value, 0);
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &value);
+        EXPECT_EQ(value, GL_REPLACE);
+        glActiveTexture(GL_TEXTURE1);
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_COMBINE_RGB, &value);
+        EXPECT_EQ(value, GL_ADD_SIGNED);
+        GLfloat scale = 0;
+        glGetTexEnvfv(GL_TEXTURE_ENV, GL_RGB_SCALE, &scale);
+        EXPECT_EQ(scale, 1.0f);
+        glActiveTexture(GL_TEXTURE0);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+}

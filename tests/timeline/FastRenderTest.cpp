@@ -1,0 +1,72 @@
+// The fast render mode against the call-by-call one, frame by frame across the show.
+#include "tests/timeline/FrameWorld.h"
+#include "tests/timeline/ScheduleTestSupport.h"
+#include "timeline/FrameHooks.h"
+#include "timeline/RenderMode.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+// Every section at some even beats, and the schedule's edges, where layers start and stop.
+const double beats[] = {-1.0,  1.0,   19.0,  31.99, 32.0,  33.0,  47.0,  95.99, 96.0,  107.0, 159.99, 160.0,
+                        161.0, 191.0, 191.99, 192.0, 193.0, 255.0, 320.0, 321.0, 335.99, 336.0, 349.0, 385.0,
+                        396.0, 398.1, 399.2, 400.0, 401.0, 464.0, 475.0, 496.0, 555.99, 556.0, 558.0, 562.0,
+                        575.0, 594.0, 600.0, 605.0, 606.0};
+
+// The frame at ms after one that refreshes the held copy of slot 23 (beat 30 does), so
+// that both modes start from the same feedback whatever the frame before drew.
+std::vector<uint8_t> frameAt(FrameWorld& world, RenderMode mode, int ms)
+{
+    setRenderMode(RenderMode::literal);
+    world.scene->renderFrame(msAtBeat(30.0));
+    setRenderMode(mode);
+    world.scene->renderFrame(ms);
+    return world.readWindow();
+}
+
+bool sawStack = false;
+
+void watchForStack(const char* layer, bool begin, void*)
+{
+    sawStack = sawStack || (begin && std::string(layer) == "overlay-stack");
+}
+
+} // namespace
+
+// Within 4 in any channel of any pixel and 0.25 on average over the band.
+TEST(FastRender, DrawsTheLiteralPictureWithinRounding)
+{
+    FrameWorld* world = FrameWorld::get();
+    TROX_REQUIRE_FRAME_WORLD(world);
+    int stacked = 0;
+    for (double beat : beats) {
+        const int ms = msAtBeat(beat);
+        const std::vector<uint8_t> literal = frameAt(*world, RenderMode::literal, ms);
+        sawStack = false;
+        setFrameLayerHook(watchForStack, nullptr);
+        const std::vector<uint8_t> fast = frameAt(*world, RenderMode::fast, ms);
+        setFrameLayerHook(nullptr, nullptr);
+        stacked += sawStack;
+        int largest = 0;
+        long sum = 0;
+        for (size_t i = size_t(104) * 640 * 4; i < size_t(376) * 640 * 4; ++i)
+            if (i % 4 != 3) {
+                const int d = std::abs(int(literal[i]) - int(fast[i]));
+                largest = std::max(largest, d);
+                sum += d;
+            }
+        EXPECT_LE(largest, 4) << "beat " << beat;
+        EXPECT_LE(double(sum) / (640.0 * 272 * 3), 0.25) << "beat " << beat;
+        // Negative beats stay call by call: the colour clamp makes a negative alpha add nothing.
+        if (beat < 0.0) {
+            EXPECT_EQ(literal, fast);
+        }
+    }
+    setRenderMode(RenderMode::fast);
+    EXPECT_GT(stacked, int(std::size(beats)) / 2) << "the fast mode hardly ever summed the overlays";
+}

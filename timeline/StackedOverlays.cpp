@@ -1,0 +1,164 @@
+// Which overlay calls may be summed, and the sum. A blended pass clamps at white after
+// every draw, the stack once at the end: the same while every term is non-negative
+// and lands on a band that holds only what earlier terms added to the cleared black.
+// That fails for the inverted overlay (it subtracts and reads the destination), for
+// negative alphas (negative beats after a seek back: the colour clamp makes the draw
+// add nothing, yet a square of the alpha may follow), and wherever the state under
+// the overlays is not the plain one (fog, lighting, a second unit, generated or
+// transformed coordinates): those frames are drawn call by call.
+// A weighted pass rounds the filtered texel to 8 bits before the blend weighs it and
+// rounds again, and over a dozen weighted passes that leans by a step or more on
+// average. The shader rounds each term the same way; texture combiners round once,
+// so with them only full-weight draws are summed and the rest stay calls of their own.
+#include "timeline/StackedOverlays.h"
+
+#include "assets/AdditiveDraws.h"
+#include "assets/DemoScene.h"
+#include "compose/AdditiveStack.h"
+#include "compose/ScreenSetup.h"
+#include "platform/GlWindow.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <cmath>
+
+static_assert(FramePlan::capacity <= maxStackedTextures, "a frame's overlays must fit one stack");
+
+namespace {
+
+bool identityTextureMatrix()
+{
+    GLfloat m[16];
+    glGetFloatv(GL_TEXTURE_MATRIX, m);
+    for (int i = 0; i < 16; ++i)
+        if (m[i] != (i % 5 == 0 ? 1.0f : 0.0f))
+            return false;
+    return true;
+}
+
+bool plainUnits(int units)
+{
+    bool plain = true;
+    for (int u = 0; u < units && plain; ++u) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + u));
+        plain = identityTextureMatrix() && (u == 0 || !glIsEnabled(GL_TEXTURE_2D));
+        for (GLenum gen : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q})
+            plain = plain && (u > 0 || !glIsEnabled(gen));
+    }
+    glActiveTexture(GL_TEXTURE0);
+    return plain;
+}
+
+// The state the literal overlays would draw in adds plain texels times alpha.
+bool plainState(DemoScene& scene, Texture& first, int units)
+{
+    if (glIsEnabled(GL_FOG) || !plainUnits(units))
+        return false;
+    beginLetterbox(scene.window->width, scene.window->height);
+    first.bind();
+    return addsTexelsTimesAlpha(first);
+}
+
+// The blend weighs by the alpha in the framebuffer's precision, after the colour
+// clamp: an alpha of 1 or more, or within half a step of it, is a plain sum, and one
+// below half a step adds nothing.
+float steps()
+{
+    static const float top = [] {
+        GLint bits = 8;
+        glGetIntegerv(GL_RED_BITS, &bits);
+        return float((1 << std::clamp(int(bits), 1, 16)) - 1);
+    }();
+    return top;
+}
+
+float alphaSteps(float alpha)
+{
+    return std::round(std::min(alpha, 1.0f) * steps());
+}
+
+bool fullWeight(float alpha)
+{
+    return alphaSteps(alpha) == steps();
+}
+
+// A bent grid reaches far outside the texture, where a clamped texture blends in its
+// border; the blended passes' sampling rounds that blend its own way, so such waves
+// stay calls of their own.
+bool stackable(DemoScene& scene, const ScheduledCall& c, StackPath path)
+{
+    const Texture* texture = scene.textures[c.slot];
+    if (!texture || !texture->uploaded || texture->internalFormat != GL_RGB)
+        return false;
+    const bool additive = c.op == CallOp::overlayAdditive || (c.op == CallOp::overlayWave && texture->repeat);
+    return additive && (path == StackPath::shader || fullWeight(c.value[0]));
+}
+
+// The sum holds only while no call can add less than nothing.
+bool noneNegative(const ScheduledCall* calls, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const bool additive = calls[i].op == CallOp::overlayAdditive || calls[i].op == CallOp::overlayWave;
+        if (!additive || !(calls[i].value[0] >= 0.0f))
+            return false;
+    }
+    return true;
+}
+
+StackedTexture layerOf(DemoScene& scene, const ScheduledCall& c)
+{
+    const bool wave = c.op == CallOp::overlayWave;
+    return {scene.textures[c.slot], c.value[0], wave, wave ? c.value[1] : 0.0f, wave ? c.value[2] : 0.0f,
+            wave ? c.value[3] : 0.0f};
+}
+
+// What the last literal call leaves and the next frame may read: its colour, its
+// texture, its depth test, and the texture coordinate of the last single quad drawn
+// (the wave grids go out as arrays, which leave the current coordinate alone).
+void leaveLiteralState(DemoScene& scene, const ScheduledCall* calls, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (calls[i].op == CallOp::overlayAdditive && calls[i].value[0] * 255.0f >= 0.25f)
+            glTexCoord2f(0.0f, 0.0f);
+    const ScheduledCall& last = calls[count - 1];
+    glColor4f(1.0f, 1.0f, 1.0f, last.value[0]);
+    scene.textures[last.slot]->bind();
+    if (last.op == CallOp::overlayAdditive)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+}
+
+const StackSupport& stackSupport()
+{
+    static const StackSupport support = additiveStackSupport();
+    return support;
+}
+
+} // namespace
+
+int stackedLayers(DemoScene& scene, const ScheduledCall* calls, int count, float beat, bool depthCleared,
+                  StackedTexture* layers)
+{
+    if (stackSupport().path == StackPath::none || !depthCleared || beat < 0.0f || !noneNegative(calls, count))
+        return 0;
+    int stacked = 0;
+    for (int i = 0; i < count; ++i)
+        if (stackable(scene, calls[i], stackSupport().path) && alphaSteps(calls[i].value[0]) > 0.0f)
+            layers[stacked++] = layerOf(scene, calls[i]);
+    if (stacked < 2 || !plainState(scene, *layers[0].texture, stackSupport().units))
+        return 0;
+    return stacked;
+}
+
+void drawStackedOverlays(DemoScene& scene, const ScheduledCall* calls, int count, const StackedTexture* layers,
+                         int stacked, const std::function<void(const ScheduledCall&)>& literal)
+{
+    const StackPath path = stackSupport().path;
+    drawAdditiveStack(layers, stacked, stackSupport(), scene.window->width, scene.window->height);
+    for (int i = 0; i < count; ++i)
+        if (!stackable(scene, calls[i], path))
+            literal(calls[i]);
+    if (stackable(scene, calls[count - 1], path))
+        leaveLiteralState(scene, calls, count);
+}
