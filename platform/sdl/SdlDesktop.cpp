@@ -3,6 +3,7 @@
 
 #include "platform/sdl/ModeWatcher.h"
 #include "platform/sdl/SdlSignals.h"
+#include "platform/sdl/SoftwareGlThreads.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -32,6 +33,8 @@ SdlDesktop::SdlDesktop(const SdlDesktopOptions& options)
     // there is no desktop mode to put back.
     if (!options.offscreen)
         startModeWatcher();
+    // Read by the software rasterizer when SDL loads the GL driver.
+    chooseSoftwareGlThreads();
     // Interrupts and terminations are ours to handle: the show ends in order on them.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Only over the environment's choice, and only for this start: a later backend in
