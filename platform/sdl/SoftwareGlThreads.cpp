@@ -14,14 +14,20 @@ int softwareGlThreads(int usableCores, int machineCores)
     return std::min(2 * usableCores, machineCores);
 }
 
+int usableCores()
+{
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof mask, &mask) == 0)
+        return std::max(1, CPU_COUNT(&mask));
+    return int(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+}
+
 void chooseSoftwareGlThreads()
 {
     if (std::getenv("LP_NUM_THREADS"))
         return;
-    cpu_set_t mask;
-    CPU_ZERO(&mask);
-    const int usable = sched_getaffinity(0, sizeof mask, &mask) == 0 ? CPU_COUNT(&mask) : 0;
-    const int threads = softwareGlThreads(usable, int(sysconf(_SC_NPROCESSORS_ONLN)));
+    const int threads = softwareGlThreads(usableCores(), int(sysconf(_SC_NPROCESSORS_ONLN)));
     if (threads > 0)
         ::setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
 }

@@ -7,5 +7,8 @@
 // 30 ms with 15). 0: leave llvmpipe's own count.
 int softwareGlThreads(int usableCores, int machineCores);
 
+// The cores this process may run on (its CPU affinity), at least 1.
+int usableCores();
+
 // Sets LP_NUM_THREADS from the process's CPU affinity unless it is set already.
 void chooseSoftwareGlThreads();

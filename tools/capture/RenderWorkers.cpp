@@ -5,6 +5,8 @@
 // passes frames on strictly in order.
 #include "tools/capture/RenderWorkers.h"
 
+#include "platform/sdl/SoftwareGlThreads.h"
+
 #include "tools/capture/CaptureModes.h"
 #include "tools/capture/FrameChunks.h"
 #include "tools/capture/PngFile.h"
@@ -17,7 +19,6 @@
 #include <deque>
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,14 +39,6 @@ volatile std::sig_atomic_t interruption = 0;
 void noteInterruption(int signal)
 {
     interruption = signal;
-}
-
-int cpuCount()
-{
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return std::max(1, CPU_COUNT(&set));
-    return std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
 }
 
 bool sendAll(int fd, const void* data, size_t size)
@@ -138,7 +131,7 @@ int renderChunks(const WorkerJob& job, const std::vector<FrameChunk>& chunks, si
         std::signal(s, SIG_DFL);
     // One process per core renders fastest on its own thread; fewer share the cores out.
     if (!std::getenv("LP_NUM_THREADS")) {
-        const int threads = cpuCount() / int(jobs);
+        const int threads = usableCores() / int(jobs);
         ::setenv("LP_NUM_THREADS", std::to_string(threads < 2 ? 0 : threads).c_str(), 1);
     }
     const int status = renderChunks(job, chunks, index, jobs, fd);
@@ -430,7 +423,7 @@ bool renderInWorkers(const WorkerJob& job, const FrameConsumer& consumer, std::s
 
 int defaultJobs()
 {
-    return cpuCount();
+    return usableCores();
 }
 
 InterruptGuard::InterruptGuard()
