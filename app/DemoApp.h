@@ -35,6 +35,7 @@ public:
 
     bool mute = false;              // no music player: the picture runs on the show clock alone
     std::optional<int32_t> startMs; // the show time the music starts at, as if sought to; ms
+    bool scaledFrame = false;       // the whole frame drawn at the window's size, not for 640x480
 
     // Told each drawn frame's show time (ms) just before the frame is drawn, so a
     // tool or test can follow the show; the show itself does not need it.

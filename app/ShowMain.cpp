@@ -30,6 +30,7 @@ void startShow(InstanceHandle instance, const ShowOptions& options)
     theApp = new DemoApp;
     theApp->mute = options.mute;
     theApp->startMs = options.startMs;
+    theApp->scaledFrame = options.scaled;
     // Without a window nothing could end the show: say so and let it end at once.
     if (!theWindow->create(instance, windowProc, options.width, options.height, options.fullscreen ? 1 : 0))
         theWindow->fatalError("cannot create window");

@@ -13,7 +13,8 @@ struct ShowOptions {
     std::string dataDir;             // empty: the current directory
     bool mute = false;               // no audio device is opened
     std::optional<int32_t> startMs;  // show time to begin at, ms
-    int32_t width = 640, height = 480; // pixels; only tools draw at another size
+    int32_t width = 640, height = 480; // pixels
+    bool scaled = false;             // draw the whole frame sharp at width x height
 };
 
 struct CommandLine {
