@@ -44,7 +44,8 @@ SdlDesktop::SdlDesktop(const SdlDesktopOptions& options)
     videoStarted = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) == 0;
     if (options.offscreen)
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    installSignalGuards();
+    if (options.showSignals)
+        installSignalGuards();
 }
 
 SdlDesktop::~SdlDesktop()

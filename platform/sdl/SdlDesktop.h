@@ -21,6 +21,9 @@ struct SdlDesktopOptions {
     // SDL's offscreen video driver: a real GL context and no window on any display,
     // whatever the environment asks for.
     bool offscreen = false;
+    // The show's handling of interrupts and terminations (it ends in order on them);
+    // off for a program that handles them itself.
+    bool showSignals = true;
 };
 
 class SdlDesktop : public Desktop {

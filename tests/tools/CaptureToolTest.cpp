@@ -416,3 +416,38 @@ TEST_F(CaptureTool, AnInterruptEndsTheRenderersAndLeavesNoVideo)
             left += name + " ";
     EXPECT_EQ(left, "");
 }
+
+TEST_F(CaptureTool, AnInterruptLeavesEachStillWholeOrAsItWas)
+{
+    const std::string kept = "not a picture";
+    const fs::path stills = out / "stills";
+    fs::create_directories(stills);
+    const std::vector<std::string> times = {"1000", "2000", "3000"};
+    std::vector<std::string> args = {"--size", "4096x4096", "-y", "--out", stills.string()};
+    for (const std::string& t : times) {
+        std::ofstream(stills / (std::string(6 - t.size(), '0') + t + "ms.png")) << kept;
+        args.insert(args.end(), {"--at", t});
+    }
+    const pid_t pid = launchLogged(capture(args), out / "log");
+    // Pictures this large take a while to write: interrupt as soon as the first begins.
+    auto writing = [&] {
+        for (const auto& [name, bytes] : filesIn(stills))
+            if (bytes != kept)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(eventually(writing)) << text(out / "log");
+    ::kill(pid, SIGINT);
+    const int status = waitStatus(pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status << text(out / "log");
+    const std::map<std::string, std::string> left = filesIn(stills);
+    EXPECT_EQ(left.size(), times.size());
+    for (const auto& [name, bytes] : left) {
+        SCOPED_TRACE(name);
+        if (bytes == kept)
+            continue;
+        int w = 0, h = 0;
+        image(stills / name, &w, &h);
+        EXPECT_EQ(w, 4096);
+    }
+}

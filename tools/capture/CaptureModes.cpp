@@ -82,19 +82,27 @@ RendererOptions rendererOptions(const CaptureRequest& r)
     return options;
 }
 
+// A picture file appears whole or not at all, and one it replaces stays until then.
+bool writeWholePng(const std::string& path, int width, int height, const uint8_t* rgba, std::string* error)
+{
+    PendingFile file;
+    return file.open(path, error) && writePng(file.path(), width, height, rgba, error) && file.commit(error);
+}
+
+// Stills finished before an interrupt stay: each is whole.
 int stills(ShowRenderer& show, const CaptureRequest& r)
 {
     std::string error;
     if (!oneStill(r) && !makeFolder(r.out, &error))
         return fail(error);
-    for (size_t i = 0; i < r.times.size(); ++i) {
+    for (size_t i = 0; i < r.times.size() && !InterruptGuard::arrived(); ++i) {
         show.renderSettled(r.times[i], r.rate);
         std::string path = stillPath(r, i);
-        if (!writePng(path, show.width(), show.height(), show.frame().data(), &error))
+        if (!writeWholePng(path, show.width(), show.height(), show.frame().data(), &error))
             return fail(error);
         std::fprintf(stderr, "capture: %s\n", path.c_str());
     }
-    return 0;
+    return InterruptGuard::arrived() ? fail("interrupted; the stills not yet written were left out") : 0;
 }
 
 // Frames [0, count) of the range from `from`, in order: rendered here for one job,
@@ -211,7 +219,7 @@ int sheet(ShowRenderer& show, const CaptureRequest& r)
     const int thumbWidth = 160, thumbHeight = std::max(1, 160 * bandHeight / show.width());
     ContactSheet sheet(thumbWidth, thumbHeight, 10, int(beats.size()));
     Progress progress("thumbnails", int64_t(beats.size()));
-    for (size_t i = 0; i < beats.size(); ++i) {
+    for (size_t i = 0; i < beats.size() && !InterruptGuard::arrived(); ++i) {
         show.renderSettled(msAtBeat(beats[i]), r.rate);
         const uint8_t* band = show.frame().data() + size_t(bandTop) * size_t(show.width()) * 4;
         char label[32];
@@ -221,10 +229,29 @@ int sheet(ShowRenderer& show, const CaptureRequest& r)
     }
     progress.done();
     std::string error;
-    if (!writePng(r.out, sheet.width(), sheet.height(), sheet.pixels().data(), &error))
+    if (InterruptGuard::arrived())
+        return fail("interrupted; nothing was written");
+    if (!writeWholePng(r.out, sheet.width(), sheet.height(), sheet.pixels().data(), &error))
         return fail(error);
     std::fprintf(stderr, "capture: %s\n", r.out.c_str());
     return 0;
+}
+
+// Runs that write files note an interrupt, leave their output whole or absent, and
+// then end by the same signal.
+int guarded(const CaptureRequest& r, int (*run)(const CaptureRequest&))
+{
+    InterruptGuard interrupts;
+    const int status = run(r);
+    interrupts.raiseAgain();
+    return status;
+}
+
+int withRenderer(const CaptureRequest& r, int (*run)(ShowRenderer&, const CaptureRequest&))
+{
+    ShowRenderer show;
+    std::string error;
+    return show.start(rendererOptions(r), &error) ? run(show, r) : fail(error);
 }
 
 } // namespace
@@ -242,21 +269,12 @@ int runCapture(const CaptureRequest& r)
         return 1;
     if ((r.mode == CaptureMode::sequence) && (!r.from || !r.to || *r.to <= *r.from))
         return fail("a sequence needs --from MS --to MS with --to after --from");
-    if (r.mode == CaptureMode::sequence || r.mode == CaptureMode::video) {
-        InterruptGuard interrupts;
-        const int status = r.mode == CaptureMode::sequence ? sequence(r) : video(r);
-        interrupts.raiseAgain();
-        return status;
-    }
-    ShowRenderer show;
-    std::string error;
-    if (!show.start(rendererOptions(r), &error))
-        return fail(error);
     switch (r.mode) {
-    case CaptureMode::stills: return stills(show, r);
-    case CaptureMode::sheet: return sheet(show, r);
-    case CaptureMode::benchmark: return runFrameBenchmark(show, r);
-    default: break;
+    case CaptureMode::stills: return guarded(r, [](const CaptureRequest& q) { return withRenderer(q, stills); });
+    case CaptureMode::sequence: return guarded(r, sequence);
+    case CaptureMode::video: return guarded(r, video);
+    case CaptureMode::sheet: return guarded(r, [](const CaptureRequest& q) { return withRenderer(q, sheet); });
+    case CaptureMode::benchmark: return withRenderer(r, runFrameBenchmark);
+    default: return 2;
     }
-    return 2;
 }

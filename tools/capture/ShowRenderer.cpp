@@ -36,7 +36,8 @@ bool ShowRenderer::start(const RendererOptions& options, std::string* error)
         *error = "no show data in " + options.dataDir + " (make it with: trox-tool assets DIR)";
         return false;
     }
-    backend = std::make_unique<SdlDesktop>(SdlDesktopOptions{!options.onDisplay});
+    // Interrupts are the capture's own: it leaves its output whole or absent first.
+    backend = std::make_unique<SdlDesktop>(SdlDesktopOptions{.offscreen = !options.onDisplay, .showSignals = false});
     if (!backend->videoReady()) {
         *error = "no video: SDL could not start its video driver";
         return false;
