@@ -15,7 +15,7 @@ struct ShowOptions {
     std::string dataDir;             // empty: the current directory
     bool mute = false;               // no audio device is opened
     std::optional<int32_t> startMs;  // show time to begin at, ms
-    int32_t width = 640, height = 480; // pixels; with native, the window Alt+Enter leaves for
+    int32_t width = 640, height = 480; // pixels; with native the window takes the desktop's
     bool scaled = false;             // draw the whole frame sharp at width x height
     bool native = false;             // fullscreen over the desktop at its own size, no mode change
 };

@@ -151,7 +151,7 @@ TEST(SdlBackendOptions, OffscreenOverridesTheEnvironmentForThatBackendOnly)
 }
 
 // --native on the real backend: SDL's desktop fullscreen at the desktop's own size,
-// and leaving it for a window and back changes no display mode.
+// left for the window it was made as and taken again, the desktop as it was.
 TEST(SdlBackendDesktop, CoversTheDesktopAtItsOwnSize)
 {
     SdlDesktop backend(SdlDesktopOptions{true});
