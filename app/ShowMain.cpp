@@ -2,6 +2,7 @@
 // procedure that reaches the one window.
 #include "app/DataDirectory.h"
 #include "app/DemoApp.h"
+#include "app/ShowWindow.h"
 
 #include "platform/GlWindow.h"
 #include "platform/sdl/SdlDesktop.h"
@@ -32,8 +33,10 @@ void startShow(InstanceHandle instance, const ShowOptions& options)
     theApp->startMs = options.startMs;
     theApp->scaledFrame = options.scaled;
     // Without a window nothing could end the show: say so and let it end at once.
-    if (!theWindow->create(instance, windowProc, options.width, options.height, options.fullscreen ? 1 : 0))
+    if (!createShowWindow(*theWindow, instance, windowProc, options))
         theWindow->fatalError("cannot create window");
+    else if (const std::string note = missingModeNote(options, *theWindow); !note.empty())
+        std::fprintf(stderr, "%s\n", note.c_str());
     theApp->load(theWindow);
 }
 

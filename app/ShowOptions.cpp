@@ -2,18 +2,21 @@
 #include "app/ShowOptions.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <getopt.h>
+#include <string_view>
 
 namespace {
 
-enum OptionId { help = 1, version, window, fullscreen, data, mute, start };
+enum OptionId { help = 1, version, window, fullscreen, data, mute, start, size, native };
 
 constexpr option longOptions[] = {
-    {"help", no_argument, nullptr, help},       {"version", no_argument, nullptr, version},
-    {"window", no_argument, nullptr, window},   {"fullscreen", no_argument, nullptr, fullscreen},
-    {"data", required_argument, nullptr, data}, {"mute", no_argument, nullptr, mute},
-    {"start", required_argument, nullptr, start}, {nullptr, 0, nullptr, 0},
+    {"help", no_argument, nullptr, help},         {"version", no_argument, nullptr, version},
+    {"window", no_argument, nullptr, window},     {"fullscreen", no_argument, nullptr, fullscreen},
+    {"data", required_argument, nullptr, data},   {"mute", no_argument, nullptr, mute},
+    {"start", required_argument, nullptr, start}, {"size", required_argument, nullptr, size},
+    {"native", no_argument, nullptr, native},     {nullptr, 0, nullptr, 0},
 };
 
 const char helpText[] =
@@ -24,11 +27,20 @@ const char helpText[] =
     "\n"
     "      --window      start in a window (Alt+Enter toggles fullscreen)\n"
     "      --fullscreen  start fullscreen (the default)\n"
+    "      --native      fullscreen at the desktop's own size, drawn sharp for it, with no\n"
+    "                    display-mode change; not with --window, whose frame would not fit\n"
+    "                    on the desktop (use --size WxH --window for a window)\n"
+    "      --size WxH    draw sharp at W x H (64 to 8192 each way): a window of that size\n"
+    "                    with --window, else fullscreen in that display mode\n"
     "      --data DIR    play the data set in DIR\n"
     "      --mute        play without sound: no audio device is opened\n"
     "      --start MS    begin at show time MS, in milliseconds (the music starts at 400)\n"
     "      --help        print this help and exit\n"
     "      --version     print the version and exit\n"
+    "\n"
+    "Without --native or --size the show is drawn for 640x480 and fullscreen changes the\n"
+    "display to that mode. On a 1080p or 4K screen, trox --native shows it sharp and in\n"
+    "proportion, letterboxed on the screen as it is.\n"
     "\n"
     "Keys: Escape ends the show; keypad - and + seek 5.333 s back and forward;\n"
     "Alt+Enter toggles fullscreen.\n"
@@ -65,11 +77,36 @@ CommandLine done(std::string text)
     return line;
 }
 
+bool parseSide(std::string_view text, int64_t& side)
+{
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, side);
+    return !text.empty() && error == std::errc() && stop == end && side > 0;
+}
+
+// Worded as the capture tool words its own --size, so both read alike.
+std::optional<CommandLine> parseSize(const std::string& text, ShowOptions& o)
+{
+    const size_t x = text.find('x');
+    int64_t width = 0, height = 0;
+    if (x == std::string::npos || !parseSide(std::string_view(text).substr(0, x), width)
+        || !parseSide(std::string_view(text).substr(x + 1), height))
+        return bad("--size wants WxH, two positive whole numbers such as 1280x960, not '" + text + "'");
+    for (auto [side, n] : {std::pair{"width", width}, std::pair{"height", height}})
+        if (n < ShowOptions::minSide || n > ShowOptions::maxSide)
+            return bad("--size " + text + ": the " + side + " must be " + std::to_string(ShowOptions::minSide)
+                       + " to " + std::to_string(ShowOptions::maxSide));
+    o.width = int32_t(width);
+    o.height = int32_t(height);
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string showUsage()
 {
-    return "Usage: trox [--window | --fullscreen] [--data DIR] [--mute] [--start MS]\n"
+    return "Usage: trox [--window | --fullscreen] [--native | --size WxH] [--data DIR] [--mute]\n"
+           "            [--start MS]\n"
            "       trox --help | --version\n";
 }
 
@@ -77,7 +114,7 @@ CommandLine parseShowOptions(int argc, char** argv)
 {
     CommandLine line;
     ShowOptions& o = line.options;
-    bool windowAsked = false, fullscreenAsked = false;
+    bool windowAsked = false, fullscreenAsked = false, sizeAsked = false;
     // Errors are worded here; 0 starts getopt afresh, so it may parse more than once.
     opterr = 0;
     optind = 0;
@@ -111,17 +148,29 @@ CommandLine parseShowOptions(int argc, char** argv)
             o.startMs = ms;
             break;
         }
+        case size:
+            if (std::optional<CommandLine> error = parseSize(optarg, o))
+                return *error;
+            sizeAsked = o.scaled = true;
+            break;
+        case native:
+            o.native = o.scaled = true;
+            break;
         case ':':
             return bad(std::string("option '") + argv[optind - 1] + "' needs a value");
         default:
             // A known option given a value it does not take is named by its id.
-            if (optopt >= help && optopt <= start)
+            if (optopt >= help && optopt <= native)
                 return bad(std::string("option '--") + longOptions[optopt - 1].name + "' takes no value");
             return bad(std::string("unknown option '") + argv[optind - 1] + "'");
         }
     }
     if (windowAsked && fullscreenAsked)
         return bad("--window and --fullscreen cannot be used together");
+    if (o.native && sizeAsked)
+        return bad("--native and --size cannot be used together: --native takes the desktop's size");
+    if (o.native && windowAsked)
+        return bad("--native is fullscreen; for a window use --size WxH --window");
     if (optind < argc)
         return bad(std::string("unexpected argument '") + argv[optind] + "'");
     return line;

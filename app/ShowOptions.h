@@ -8,13 +8,16 @@
 struct ShowOptions {
     // Seeks multiply the time by 1764 in 32 bits, so later times would wrap.
     static constexpr int32_t maxStartMs = 1200000;
+    // The sizes --size takes each way, as the capture tool takes them.
+    static constexpr int32_t minSide = 64, maxSide = 8192;
 
     bool fullscreen = true;          // false: start in a window
     std::string dataDir;             // empty: the current directory
     bool mute = false;               // no audio device is opened
     std::optional<int32_t> startMs;  // show time to begin at, ms
-    int32_t width = 640, height = 480; // pixels
+    int32_t width = 640, height = 480; // pixels; with native the window takes the desktop's
     bool scaled = false;             // draw the whole frame sharp at width x height
+    bool native = false;             // fullscreen over the desktop at its own size, no mode change
 };
 
 struct CommandLine {

@@ -143,6 +143,11 @@ public:
     // Display modes
     virtual bool enumDisplayMode(uint32_t index, DisplayMode& mode) = 0; // false past the last
     virtual int32_t changeDisplayMode(const DisplayMode* mode, uint32_t flags) = 0; // null: desktop mode
+    // The mode the desktop itself is in; false when the display does not say.
+    virtual bool desktopMode(DisplayMode& mode) = 0;
+    // Fullscreen over the desktop as it is, with no mode change; left by
+    // changeDisplayMode(null). False when the window system cannot.
+    virtual bool coverDesktop(WindowHandle window) = 0;
 
     // GL context
     virtual DeviceContext deviceContext(WindowHandle window) = 0;

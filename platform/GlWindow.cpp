@@ -161,12 +161,28 @@ bool GlWindow::applyDisplayMode(int32_t flip)
         return true;
     }
     desktop().setWindowStyle(hwnd, 0);
+    if (fullscreenKind == Fullscreen::desktop)
+        return coverDesktop();
     if (!findDisplayMode(requestedWidth, requestedHeight, chosenMode)
         && !findDisplayMode(requestedWidth * 2, requestedHeight * 2, chosenMode))
         return false;
     displayModeChanged = true;
     if (desktop().changeDisplayMode(&chosenMode, cds::fullscreen) == cds::badMode)
         return false;
+    desktop().placeWindow(hwnd, true, 0, 0, width, height, swp::showWindow | swp::frameChanged);
+    setViewport(width, height);
+    return true;
+}
+
+bool GlWindow::coverDesktop()
+{
+    // Asked each time: the desktop may have changed while the show was in a window.
+    DisplayMode mode;
+    if (!desktop().desktopMode(mode) || !desktop().coverDesktop(hwnd))
+        return false;
+    displayModeChanged = true;
+    width = int32_t(mode.width);
+    height = int32_t(mode.height);
     desktop().placeWindow(hwnd, true, 0, 0, width, height, swp::showWindow | swp::frameChanged);
     setViewport(width, height);
     return true;

@@ -14,6 +14,11 @@ class GlWindow {
 public:
     static constexpr uint16_t toggleCommand = 1000; // Alt+Enter
 
+    enum class Fullscreen {
+        modeChange, // the display changed to a mode of the size asked for, as the show always did
+        desktop,    // the desktop covered at its own size, no mode changed
+    };
+
     GlWindow();
     virtual ~GlWindow();
     GlWindow(const GlWindow&) = delete;
@@ -58,13 +63,15 @@ public:
     uint32_t windowedStyle;  // style to return to when leaving fullscreen
     WindowRect windowRect;   // outer rectangle, saved while windowed
     int32_t windowed;        // 1 windowed, 0 fullscreen
+    Fullscreen fullscreenKind = Fullscreen::modeChange; // chosen before create
 
 private:
     void onToggleCommand();
     void restoreDesktopMode();
+    bool coverDesktop();
     void deliver(const Message& message);
 
-    bool displayModeChanged = false; // a fullscreen mode may be in force
+    bool displayModeChanged = false; // fullscreen of either kind may be in force
     // A release that came in the same pump as its press, kept for the next pump so
     // the frame between sees the key down.
     std::optional<Message> heldRelease;

@@ -250,6 +250,22 @@ int32_t ScriptedDesktop::changeDisplayMode(const DisplayMode* mode, uint32_t)
     return cds::successful;
 }
 
+bool ScriptedDesktop::desktopMode(DisplayMode& mode)
+{
+    if (!desktopIs)
+        return false;
+    mode = *desktopIs;
+    return true;
+}
+
+bool ScriptedDesktop::coverDesktop(WindowHandle window)
+{
+    if (fail.coverDesktop || !window || !windowAlive)
+        return false;
+    log.push_back("cover desktop");
+    return true;
+}
+
 DeviceContext ScriptedDesktop::deviceContext(WindowHandle window)
 {
     if (fail.deviceContext || !window)

@@ -31,12 +31,13 @@ public:
     // The script
     std::vector<DisplayMode> modes{{640, 480, 32, 60}}; // enumerated in this order
     std::vector<DisplayMode> refusedModes;              // a change to one of these is a bad mode
+    std::optional<DisplayMode> desktopIs{{640, 480, 32, 60}}; // the desktop's own mode; nullopt: not known
     uint32_t now = 0;      // the tick count, ms
     uint32_t tickStep = 0; // added to now after every tickCount read, ms
     uint32_t frameMs = 0;  // added to now by every swapBuffers, ms
     struct Failures {
         bool registerClass = false, createWindow = false, deviceContext = false, choosePixelFormat = false,
-             setPixelFormat = false, createRenderContext = false, makeCurrent = false;
+             setPixelFormat = false, createRenderContext = false, makeCurrent = false, coverDesktop = false;
     } fail;
     std::optional<std::string> extensions{"GL_ARB_multitexture GL_EXT_texture_env_combine"}; // nullopt: no string
     int32_t maxTextureSize = 2048;
@@ -50,7 +51,7 @@ public:
 
     // The record
     std::vector<std::string> log; // every effect in order: "class T.R.O.X", "window 0 0 640 480",
-                                  // "style 0x0", "mode 640x480x32", "mode desktop",
+                                  // "style 0x0", "mode 640x480x32", "mode desktop", "cover desktop",
                                   // "place topmost 0 0 640 480", "show", "cursor 1", "box Error: text",
                                   // "quit 0", "accel", "accel destroyed", "current", "not current",
                                   // "context deleted", "dc released", "swap", "exit 0"
@@ -103,6 +104,8 @@ public:
     void destroyAcceleratorTable(AccelTable table) override;
     bool enumDisplayMode(uint32_t index, DisplayMode& mode) override;
     int32_t changeDisplayMode(const DisplayMode* mode, uint32_t flags) override;
+    bool desktopMode(DisplayMode& mode) override;
+    bool coverDesktop(WindowHandle window) override;
     DeviceContext deviceContext(WindowHandle window) override;
     int choosePixelFormat(DeviceContext dc, const PixelFormatRequest& request) override;
     bool setPixelFormat(DeviceContext dc, int format, const PixelFormatRequest& request) override;

@@ -7,6 +7,7 @@
 
 #include <GL/gl.h>
 #include <SDL.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -279,6 +280,38 @@ int32_t SdlDesktop::changeDisplayMode(const DisplayMode* mode, uint32_t)
         return cds::successful;
     }
     return cds::badMode;
+}
+
+bool SdlDesktop::desktopMode(DisplayMode& mode)
+{
+    if (!videoStarted)
+        return false;
+    // The display the window is on, which is the one it would cover.
+    const int display = window ? std::max(SDL_GetWindowDisplayIndex(window), 0) : 0;
+    SDL_DisplayMode sdlMode;
+    if (SDL_GetDesktopDisplayMode(display, &sdlMode) != 0 || sdlMode.w <= 0 || sdlMode.h <= 0)
+        return false;
+    mode = DisplayMode{uint32_t(sdlMode.w), uint32_t(sdlMode.h), SDL_BITSPERPIXEL(sdlMode.format),
+                       uint32_t(sdlMode.refresh_rate)};
+    return true;
+}
+
+bool SdlDesktop::coverDesktop(WindowHandle w)
+{
+    if (!windowOf(w))
+        return false;
+    // A window manager makes the window cover the display; without one it stays as it
+    // was placed, so it is placed over the display first.
+    SDL_Rect bounds;
+    if (!fullscreen && SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &bounds) == 0) {
+        SDL_SetWindowSize(window, bounds.w, bounds.h);
+        SDL_SetWindowPosition(window, bounds.x, bounds.y);
+    }
+    if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        return false;
+    // No mode of the show's is in force, so the watcher is not told of one.
+    fullscreen = true;
+    return true;
 }
 
 DeviceContext SdlDesktop::deviceContext(WindowHandle w)

@@ -5,8 +5,9 @@
 // windows: the window's rectangle is its client area; the pixel format is chosen
 // when the window is made (closest to double-buffered RGBA with the deepest depth
 // buffer); fullscreen is SDL's real display-mode change to the mode asked for, which
-// a watcher process undoes if the show dies with it in force; a message box that
-// cannot be shown goes to standard error.
+// a watcher process undoes if the show dies with it in force, or SDL's desktop
+// fullscreen, which changes no mode and leaves the watcher nothing to undo; a message
+// box that cannot be shown goes to standard error.
 #pragma once
 
 #include "platform/Desktop.h"
@@ -58,6 +59,8 @@ public:
     void destroyAcceleratorTable(AccelTable table) override;
     bool enumDisplayMode(uint32_t index, DisplayMode& mode) override;
     int32_t changeDisplayMode(const DisplayMode* mode, uint32_t flags) override;
+    bool desktopMode(DisplayMode& mode) override;
+    bool coverDesktop(WindowHandle window) override;
     DeviceContext deviceContext(WindowHandle window) override;
     int choosePixelFormat(DeviceContext dc, const PixelFormatRequest& request) override;
     bool setPixelFormat(DeviceContext dc, int format, const PixelFormatRequest& request) override;

@@ -69,6 +69,7 @@ TEST(ShowOptions, HelpAndVersionEndTheRun)
 
 TEST(ShowOptions, BadCommandLinesSayWhatIsWrongInOneLine)
 {
+    const std::string form = "trox: --size wants WxH, two positive whole numbers such as 1280x960, not ";
     struct Case {
         std::vector<std::string> arguments;
         std::string error;
@@ -88,6 +89,26 @@ TEST(ShowOptions, BadCommandLinesSayWhatIsWrongInOneLine)
          "trox: --start takes a show time in milliseconds from 0 to 1200000, not '99999999999999999999'"},
         {{"show"}, "trox: unexpected argument 'show'"},
         {{"--", "--help"}, "trox: unexpected argument '--help'"},
+        {{"--size", "1280"}, form + "'1280'"},
+        {{"--size", "1280X960"}, form + "'1280X960'"},
+        {{"--size", "x960"}, form + "'x960'"},
+        {{"--size", "1280x"}, form + "'1280x'"},
+        {{"--size", "0x480"}, form + "'0x480'"},
+        {{"--size", "-640x480"}, form + "'-640x480'"},
+        {{"--size", "+640x480"}, form + "'+640x480'"},
+        {{"--size", "640x480x32"}, form + "'640x480x32'"},
+        {{"--size", "640 x480"}, form + "'640 x480'"},
+        {{"--size", "99999999999999999999x480"}, form + "'99999999999999999999x480'"},
+        {{"--size", "63x480"}, "trox: --size 63x480: the width must be 64 to 8192"},
+        {{"--size", "640x8193"}, "trox: --size 640x8193: the height must be 64 to 8192"},
+        {{"--size"}, "trox: option '--size' needs a value"},
+        {{"--native=yes"}, "trox: option '--native' takes no value"},
+        {{"--native", "--size", "1280x960"},
+         "trox: --native and --size cannot be used together: --native takes the desktop's size"},
+        {{"--size", "1280x960", "--mute", "--native"},
+         "trox: --native and --size cannot be used together: --native takes the desktop's size"},
+        {{"--native", "--window"}, "trox: --native is fullscreen; for a window use --size WxH --window"},
+        {{"--window", "--native"}, "trox: --native is fullscreen; for a window use --size WxH --window"},
     };
     for (const Case& c : cases) {
         const CommandLine line = parse(c.arguments);
@@ -95,6 +116,43 @@ TEST(ShowOptions, BadCommandLinesSayWhatIsWrongInOneLine)
         EXPECT_EQ(line.outcome, CommandLine::Outcome::badUsage);
         EXPECT_EQ(line.text, c.error);
     }
+}
+
+TEST(ShowOptions, SizeAndNativeAskForASharpPicture)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        bool fullscreen;
+        int32_t width, height;
+        bool scaled, native;
+    } cases[] = {
+        {{}, true, 640, 480, false, false}, // as the show always was
+        {{"--size", "1920x1080"}, true, 1920, 1080, true, false},
+        {{"--size=1280x960", "--window"}, false, 1280, 960, true, false},
+        {{"--size", "64x8192"}, true, 64, 8192, true, false},
+        {{"--size", "640x480"}, true, 640, 480, true, false}, // asked for, so drawn by the scaled path
+        {{"--size", "800x600", "--size", "1024x768"}, true, 1024, 768, true, false},
+        {{"--native"}, true, 640, 480, true, true},
+        {{"--fullscreen", "--nat"}, true, 640, 480, true, true},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = parse(c.arguments);
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        ASSERT_EQ(line.outcome, CommandLine::Outcome::run) << line.text;
+        EXPECT_EQ(line.options.fullscreen, c.fullscreen);
+        EXPECT_EQ(line.options.width, c.width);
+        EXPECT_EQ(line.options.height, c.height);
+        EXPECT_EQ(line.options.scaled, c.scaled);
+        EXPECT_EQ(line.options.native, c.native);
+    }
+}
+
+TEST(ShowOptions, HelpTellsAUserWithALargeScreenHowToWatchSharp)
+{
+    const CommandLine help = parse({"--help"});
+    for (const char* text : {"--native", "--size WxH", "1080p or 4K screen, trox --native", "64 to 8192"})
+        EXPECT_NE(help.text.find(text), std::string::npos) << text;
+    EXPECT_NE(showUsage().find("[--native | --size WxH]"), std::string::npos) << showUsage();
 }
 
 } // namespace

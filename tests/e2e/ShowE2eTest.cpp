@@ -150,7 +150,8 @@ protected:
         show.emplace(dir, server->display, arguments);
         window = waitForWindow(60s);
         ASSERT_NE(window, 0u) << "the show's window did not appear";
-        ASSERT_TRUE(waitForPictures(90s)) << "the show drew nothing";
+        if (waitsForPictures)
+            ASSERT_TRUE(waitForPictures(90s)) << "the show drew nothing";
     }
 
     virtual void prepareDesktop() {}
@@ -281,7 +282,20 @@ protected:
         XFlush(x);
     }
 
+    // The screen and its first CRTC both show that size, within the time given.
+    bool screenComesTo(ScreenSize size, std::chrono::seconds limit)
+    {
+        const auto end = Clock::now() + limit;
+        while (Clock::now() < end) {
+            if (crtcSize(x) == size && screenSize(x) == size)
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
     std::vector<std::string> arguments; // the show's command line
+    bool waitsForPictures = true;       // SetUp waits for frames on the screen
     std::string desktopScreen = "640x480x24";
     std::string dir;
     std::optional<XServer> server;
@@ -438,18 +452,7 @@ protected:
         ASSERT_TRUE(addDisplayMode(x, 640, 480)) << "no RandR 1.2 on the test server";
     }
 
-    // The desktop's mode is back once the screen and its CRTC both show 800x600 again.
-    bool desktopModeBack(std::chrono::seconds limit)
-    {
-        const auto end = Clock::now() + limit;
-        const ScreenSize desktop{800, 600};
-        while (Clock::now() < end) {
-            if (crtcSize(x) == desktop && screenSize(x) == desktop)
-                return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
-    }
+    bool desktopModeBack(std::chrono::seconds limit) { return screenComesTo(ScreenSize{800, 600}, limit); }
 };
 
 TEST_P(ModeChangeE2e, ASignalEndsTheShowAndTheDesktopModeComesBack)
@@ -476,5 +479,88 @@ INSTANTIATE_TEST_SUITE_P(Signals, ModeChangeE2e,
                                            SignalCase{"InterruptWhileAFrameBlocks", SIGINT, true},
                                            SignalCase{"Kill", SIGKILL, false}),
                          [](const ::testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
+
+// A 1080p desktop that also offers the show's 640x480, so that any mode change
+// would show: --native covers it at its own size and changes nothing.
+class NativeShowE2e : public ShowE2e {
+protected:
+    NativeShowE2e()
+    {
+        desktopScreen = "1920x1080x24";
+        // Close to the end, so the show ends by itself; too soon to wait for frames.
+        arguments = {"--native", "--mute", "--start", "200000"};
+        waitsForPictures = false;
+    }
+
+    void prepareDesktop() override
+    {
+        ASSERT_TRUE(addDisplayMode(x, 640, 480)) << "no RandR 1.2 on the test server";
+    }
+};
+
+TEST_F(NativeShowE2e, CoversTheDesktopWithoutAModeChangeToTheShowsEnd)
+{
+    // The window is shown before it is made fullscreen.
+    Geometry covering{};
+    for (auto end = Clock::now() + 30s; Clock::now() < end && show->running(); std::this_thread::sleep_for(100ms)) {
+        covering = geometry();
+        if (covering.width == 1920)
+            break;
+    }
+    EXPECT_EQ(std::vector<int>({covering.x, covering.y, covering.width, covering.height}),
+              std::vector<int>({0, 0, 1920, 1080}));
+    EXPECT_FALSE(decorated()) << "fullscreen has no frame";
+    EXPECT_EQ(crtcSize(x), (ScreenSize{1920, 1080})) << "no display-mode change";
+    auto status = show->waitExit(60s);
+    ASSERT_TRUE(status.has_value()) << "the show did not end by itself";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(crtcSize(x), (ScreenSize{1920, 1080}));
+    EXPECT_EQ(screenSize(x), (ScreenSize{1920, 1080}));
+}
+
+class SizedWindowE2e : public ShowE2e {
+protected:
+    SizedWindowE2e()
+    {
+        desktopScreen = "1920x1080x24";
+        arguments = {"--size", "1280x960", "--window", "--mute"};
+    }
+};
+
+TEST_F(SizedWindowE2e, IsAWindowOfThatSize)
+{
+    const Geometry g = geometry();
+    EXPECT_EQ(std::vector<int>({g.width, g.height}), std::vector<int>({1280, 960}));
+    EXPECT_TRUE(decorated());
+    EXPECT_EQ(crtcSize(x), (ScreenSize{1920, 1080}));
+}
+
+// --size fullscreen is a real mode change, which the watcher must still undo when
+// the show is killed with it in force.
+class SizedModeE2e : public ShowE2e {
+protected:
+    SizedModeE2e()
+    {
+        desktopScreen = "1920x1080x24";
+        arguments = {"--size", "1280x960", "--mute"};
+    }
+
+    void prepareDesktop() override
+    {
+        ASSERT_TRUE(addDisplayMode(x, 1280, 960)) << "no RandR 1.2 on the test server";
+    }
+};
+
+TEST_F(SizedModeE2e, ChangesToThatModeAndAKillPutsTheDesktopBack)
+{
+    ASSERT_EQ(crtcSize(x), (ScreenSize{1280, 960})) << "fullscreen changes the display mode";
+    const Geometry g = geometry();
+    EXPECT_EQ(std::vector<int>({g.x, g.y, g.width, g.height}), std::vector<int>({0, 0, 1280, 960}));
+    kill(show->pid, SIGKILL);
+    auto status = show->waitExit(15s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 128 + SIGKILL);
+    EXPECT_TRUE(screenComesTo(ScreenSize{1920, 1080}, 10s)) << "the desktop is left at " << crtcSize(x);
+}
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <dlfcn.h>
 
 namespace {
@@ -147,6 +148,41 @@ TEST(SdlBackendOptions, OffscreenOverridesTheEnvironmentForThatBackendOnly)
         ::setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
     else
         ::unsetenv("SDL_VIDEODRIVER");
+}
+
+// --native on the real backend: SDL's desktop fullscreen at the desktop's own size,
+// left for the window it was made as and taken again, the desktop as it was.
+TEST(SdlBackendDesktop, CoversTheDesktopAtItsOwnSize)
+{
+    SdlDesktop backend(SdlDesktopOptions{true});
+    if (!backend.videoReady())
+        GTEST_SKIP() << "no SDL video: " << SDL_GetError();
+    setDesktop(&backend);
+    DisplayMode before{};
+    ASSERT_TRUE(backend.desktopMode(before));
+    GlWindow window;
+    target = &window;
+    window.fullscreenKind = GlWindow::Fullscreen::desktop;
+    ASSERT_TRUE(window.create(nullptr, testProc, 320, 240, 1));
+    SDL_Window* sdlWindow = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(sdlWindow, nullptr);
+    EXPECT_EQ(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP, uint32_t(SDL_WINDOW_FULLSCREEN_DESKTOP));
+    EXPECT_EQ(window.windowed, 0);
+    EXPECT_EQ(std::vector<uint32_t>({uint32_t(window.width), uint32_t(window.height)}),
+              std::vector<uint32_t>({before.width, before.height}));
+
+    window.handleMessage(window.hwnd, msg::command, GlWindow::toggleCommand, 0);
+    EXPECT_EQ(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN, 0u);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdlWindow, &w, &h);
+    EXPECT_EQ(std::vector<int>({w, h}), std::vector<int>({320, 240})) << "back to the window it was made as";
+    window.handleMessage(window.hwnd, msg::command, GlWindow::toggleCommand, 0);
+    EXPECT_EQ(window.windowed, 0);
+    DisplayMode after{};
+    ASSERT_TRUE(backend.desktopMode(after));
+    EXPECT_EQ(std::vector<uint32_t>({after.width, after.height}), std::vector<uint32_t>({before.width, before.height}));
+    window.shutdown();
+    setDesktop(nullptr);
 }
 
 } // namespace
