@@ -150,8 +150,9 @@ protected:
         show.emplace(dir, server->display, arguments);
         window = waitForWindow(60s);
         ASSERT_NE(window, 0u) << "the show's window did not appear";
-        if (waitsForPictures)
+        if (waitsForPictures) {
             ASSERT_TRUE(waitForPictures(90s)) << "the show drew nothing";
+        }
     }
 
     virtual void prepareDesktop() {}
