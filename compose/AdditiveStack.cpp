@@ -1,8 +1,9 @@
 // Additive overlays summed in multitextured passes, added to the framebuffer
 // unweighted. With combiners unit 0 takes its texture and each later unit adds its
 // own. The shader does per term what a blended pass does in 8 bits: the texel
-// rounded to a step, weighted by the alpha's step and rounded again; the sum of such
-// terms is the framebuffer's after the passes, short of the clamp.
+// rounded to a step as the framebuffer's conversion rounds it (ties to even), times
+// the alpha's step in the blend's 8-bit product; the sum of such terms is the
+// framebuffer's after the passes, short of the clamp.
 #define GL_GLEXT_PROTOTYPES 1
 #include "compose/AdditiveStack.h"
 
@@ -85,14 +86,20 @@ std::string vertexSource(int count)
 }
 
 // Sampler arrays want constant indices in this GLSL, so the terms are written out.
+// x * 255 is exact in float, so the tie test sees true halves: a clamped texture's
+// border blend makes many of them. The product is the blend's
+// (t + t / 256 + 128) / 256, which is not the nearest step for every t.
 std::string fragmentSource(int count)
 {
     std::string s = "#version 110\nuniform sampler2D layer[" + std::to_string(count) + "];\nuniform float weight["
-        + std::to_string(count) + "];\nvoid main() {\n  vec3 sum = vec3(0.0);\n";
+        + std::to_string(count) + "];\nvoid main() {\n  vec3 sum = vec3(0.0);\n  vec3 x, c;\n";
     for (int i = 0; i < count; ++i) {
         const std::string n = std::to_string(i);
-        s += "  sum += floor(floor(texture2D(layer[" + n + "], gl_TexCoord[" + n
-            + "].st).rgb * 255.0 + 0.5) * weight[" + n + "] / 255.0 + 0.5);\n";
+        s += "  x = texture2D(layer[" + n + "], gl_TexCoord[" + n + "].st).rgb * 255.0;\n"
+             "  c = floor(x + 0.5);\n"
+             "  c -= step(0.5, c - x) * mod(c, 2.0);\n"
+             "  c *= weight[" + n + "];\n"
+             "  sum += floor((c + floor(c / 256.0) + 128.0) / 256.0);\n";
     }
     return s + "  gl_FragColor = vec4(min(sum, 255.0) / 255.0, 0.0);\n}\n";
 }
@@ -143,10 +150,11 @@ GLuint programFor(int count)
     return programs[count];
 }
 
-// The blend weighs by the alpha in 8-bit steps, after the colour clamp.
+// The blend weighs by the alpha in 8-bit steps, after the colour clamp, its halves
+// rounded to even as the framebuffer's conversion does.
 float alphaSteps(float alpha)
 {
-    return std::round(std::clamp(alpha, 0.0f, 1.0f) * 255.0f);
+    return std::nearbyint(std::clamp(alpha, 0.0f, 1.0f) * 255.0f);
 }
 
 void setUnit(int unit, const StackedTexture& layer, const float* st)
@@ -193,23 +201,39 @@ void drawQuadPass(const StackedTexture* layers, int count, StackPath path, const
     endPass(count, path);
 }
 
-void drawWavePass(const StackedTexture* layers, int count, StackPath path, const Coordinates& xy)
+// The grid's quads corner by corner, as overlayWave sends them: shared vertices
+// would split the quads into triangles along other diagonals, and the coordinates
+// interpolated there differ in the last bit, enough to move a texel past a half step.
+using Corners = std::array<float, cells * cells * 8>;
+
+void cornersOf(const Coordinates& grid, Corners& corners)
 {
-    static std::array<Coordinates, maxUnits> bent;
+    float* out = corners.data();
+    for (GLushort i : quadIndices()) {
+        *out++ = grid[2 * i];
+        *out++ = grid[2 * i + 1];
+    }
+}
+
+void drawWavePass(const StackedTexture* layers, int count, StackPath path, const Corners& xy)
+{
+    static std::array<Corners, maxUnits> bent;
+    Coordinates st;
     useWeights(layers, count, path);
     for (int u = 0; u < count; ++u) {
-        waveGridCoordinates(layers[u].waveT, layers[u].waveS, layers[u].phase, bent[u].data());
+        waveGridCoordinates(layers[u].waveT, layers[u].waveS, layers[u].phase, st.data());
+        cornersOf(st, bent[u]);
         setUnit(u, layers[u], bent[u].data());
     }
     glVertexPointer(2, GL_FLOAT, 0, xy.data());
-    glDrawElements(GL_QUADS, GLsizei(quadIndices().size()), GL_UNSIGNED_SHORT, quadIndices().data());
+    glDrawArrays(GL_QUADS, 0, GLsizei(quadIndices().size()));
     endPass(count, path);
 }
 
 // Whole textures first, then the waves, each `units` to a pass.
 void drawPasses(const StackedTexture* layers, int count, const StackSupport& support, int width, int height)
 {
-    static Coordinates xy;
+    static Corners xy;
     StackedTexture sorted[maxStackedTextures];
     const int n = std::min(count, maxStackedTextures);
     const auto end = std::copy_if(layers, layers + n, sorted, [](const StackedTexture& l) { return !l.wave; });
@@ -218,8 +242,11 @@ void drawPasses(const StackedTexture* layers, int count, const StackSupport& sup
     const SingleQuad quad = singleQuad(width, height);
     for (int first = 0; first < quads; first += support.units)
         drawQuadPass(sorted + first, std::min(support.units, quads - first), support.path, quad);
-    if (quads < n)
-        waveGridPositions(width, height, xy.data());
+    if (quads < n) {
+        Coordinates grid;
+        waveGridPositions(width, height, grid.data());
+        cornersOf(grid, xy);
+    }
     for (int first = quads; first < n; first += support.units)
         drawWavePass(sorted + first, std::min(support.units, n - first), support.path, xy);
 }

@@ -61,7 +61,7 @@ bool plainState(DemoScene& scene, Texture& first, int units)
 
 // The blend weighs by the alpha in the framebuffer's precision, after the colour
 // clamp: an alpha of 1 or more, or within half a step of it, is a plain sum, and one
-// below half a step adds nothing.
+// below half a step adds nothing (halves round to even, as the conversion does).
 float steps()
 {
     static const float top = [] {
@@ -74,7 +74,7 @@ float steps()
 
 float alphaSteps(float alpha)
 {
-    return std::round(std::min(alpha, 1.0f) * steps());
+    return std::nearbyint(std::min(alpha, 1.0f) * steps());
 }
 
 bool fullWeight(float alpha)
