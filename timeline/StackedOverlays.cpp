@@ -82,15 +82,12 @@ bool fullWeight(float alpha)
     return alphaSteps(alpha) == steps();
 }
 
-// A bent grid reaches far outside the texture, where a clamped texture blends in its
-// border; the blended passes' sampling rounds that blend its own way, so such waves
-// stay calls of their own.
 bool stackable(DemoScene& scene, const ScheduledCall& c, StackPath path)
 {
     const Texture* texture = scene.textures[c.slot];
     if (!texture || !texture->uploaded || texture->internalFormat != GL_RGB)
         return false;
-    const bool additive = c.op == CallOp::overlayAdditive || (c.op == CallOp::overlayWave && texture->repeat);
+    const bool additive = c.op == CallOp::overlayAdditive || c.op == CallOp::overlayWave;
     return additive && (path == StackPath::shader || fullWeight(c.value[0]));
 }
 
