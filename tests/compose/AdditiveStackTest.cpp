@@ -132,9 +132,12 @@ TEST(AdditiveStack, ShaderSumIsTheBlendedPasses)
         // 197 at 244/255 is 188.502 steps, yet the blend gives 188.
         {"a product below the nearest step", {quad(*t.grey, 244.0f / 255.0f), quad(*t.grey, 0.25f)}},
         {"waves over a repeating picture", {wave(*t.picture, 0.25f, 1.0f), wave(*t.picture, 0.0625f, 7.0f)}},
-        {"waves far into a clamped border",
+        {"one texture at more alphas than a unit takes",
+         {quad(*t.target, 0.05f), quad(*t.target, 0.1f), quad(*t.target, 0.15f), quad(*t.small, 0.2f),
+          quad(*t.target, 0.07f), quad(*t.target, 0.12f), quad(*t.target, 0.5f / 255.0f)}},
+        {"waves far into a clamped border, one of them twice",
          {wave(*t.odd, 1.0f, 2.0f), wave(*t.odd, 0.5f, 4.0f), wave(*t.small, 1.0f, 1.0f),
-          wave(*t.target, 0.8f, 3.0f)}},
+          wave(*t.target, 0.8f, 3.0f), wave(*t.odd, 0.25f, 2.0f)}},
         {"past white", {quad(*t.bright, 1.0f), quad(*t.bright, 0.8f), quad(*t.bright, 0.6f)}},
     };
     for (const Case& c : cases) {
