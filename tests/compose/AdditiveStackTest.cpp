@@ -140,10 +140,13 @@ TEST(AdditiveStack, ShaderSumIsTheBlendedPasses)
           wave(*t.target, 0.8f, 3.0f), wave(*t.odd, 0.25f, 2.0f)}},
         {"past white", {quad(*t.bright, 1.0f), quad(*t.bright, 0.8f), quad(*t.bright, 0.6f)}},
     };
-    for (const Case& c : cases) {
-        const Drawn d = drawBoth(c.layers, support);
-        EXPECT_EQ(difference(d.oneByOne, d.stacked).largest, 0) << c.name;
-    }
+    // As many textures to a pass as the driver allows, and few, so that the cases
+    // are cut into several passes.
+    for (const StackSupport& passes : {support, StackSupport{StackPath::shader, 3}})
+        for (const Case& c : cases) {
+            const Drawn d = drawBoth(c.layers, passes);
+            EXPECT_EQ(difference(d.oneByOne, d.stacked).largest, 0) << c.name << ", " << passes.units << " a pass";
+        }
 }
 
 // Combiners add whole textures and round once: each term may move the result by half a step.
