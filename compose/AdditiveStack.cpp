@@ -1,8 +1,9 @@
 // Additive overlays summed in multitextured passes, added to the framebuffer
 // unweighted. With combiners unit 0 takes its texture and each later unit adds its
 // own. The shader does per term what a blended pass does in 8 bits: the texel
-// rounded to a step, weighted by the alpha's step and rounded again; the sum of such
-// terms is the framebuffer's after the passes, short of the clamp.
+// rounded to a step as the framebuffer's conversion rounds it (ties to even), times
+// the alpha's step in the blend's 8-bit product; the sum of such terms is the
+// framebuffer's after the passes, short of the clamp.
 #define GL_GLEXT_PROTOTYPES 1
 #include "compose/AdditiveStack.h"
 
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 
 namespace {
@@ -84,15 +86,29 @@ std::string vertexSource(int count)
     return s + "}\n";
 }
 
+// How many terms each unit of a pass adds from its one fetch, "2112" for four units.
+using Terms = std::string;
+
 // Sampler arrays want constant indices in this GLSL, so the terms are written out.
-std::string fragmentSource(int count)
+// x * 255 is exact in float, so the tie test sees true halves: a clamped texture's
+// border blend makes many of them. The product is the blend's
+// (t + t / 256 + 128) / 256, which is not the nearest step for every t.
+std::string fragmentSource(const Terms& terms)
 {
+    const int count = int(terms.size());
+    int weights = 0;
+    for (char t : terms)
+        weights += t - '0';
     std::string s = "#version 110\nuniform sampler2D layer[" + std::to_string(count) + "];\nuniform float weight["
-        + std::to_string(count) + "];\nvoid main() {\n  vec3 sum = vec3(0.0);\n";
-    for (int i = 0; i < count; ++i) {
+        + std::to_string(weights) + "];\nvoid main() {\n  vec3 sum = vec3(0.0);\n  vec3 x, c, t;\n";
+    for (int i = 0, w = 0; i < count; ++i) {
         const std::string n = std::to_string(i);
-        s += "  sum += floor(floor(texture2D(layer[" + n + "], gl_TexCoord[" + n
-            + "].st).rgb * 255.0 + 0.5) * weight[" + n + "] / 255.0 + 0.5);\n";
+        s += "  x = texture2D(layer[" + n + "], gl_TexCoord[" + n + "].st).rgb * 255.0;\n"
+             "  c = floor(x + 0.5);\n"
+             "  c -= step(0.5, c - x) * mod(c, 2.0);\n";
+        for (int k = 0; k < terms[i] - '0'; ++k, ++w)
+            s += "  t = c * weight[" + std::to_string(w) + "];\n"
+                 "  sum += floor((t + floor(t / 256.0) + 128.0) / 256.0);\n";
     }
     return s + "  gl_FragColor = vec4(min(sum, 255.0) / 255.0, 0.0);\n}\n";
 }
@@ -108,10 +124,11 @@ GLuint compiled(GLenum type, const std::string& source)
     return ok ? shader : 0;
 }
 
-GLuint linkedProgram(int count)
+GLuint linkedProgram(const Terms& terms)
 {
+    const int count = int(terms.size());
     const GLuint vertex = compiled(GL_VERTEX_SHADER, vertexSource(count));
-    const GLuint fragment = compiled(GL_FRAGMENT_SHADER, fragmentSource(count));
+    const GLuint fragment = compiled(GL_FRAGMENT_SHADER, fragmentSource(terms));
     if (!vertex || !fragment)
         return 0;
     const GLuint program = glCreateProgram();
@@ -131,22 +148,22 @@ GLuint linkedProgram(int count)
     return program;
 }
 
-// One program per number of terms, made at first use; 0 where the driver failed.
-GLuint programFor(int count)
+// One program per way of sharing the terms out, made at first use; 0 where the
+// driver failed.
+GLuint programFor(const Terms& terms)
 {
-    static GLuint programs[maxUnits + 1] = {};
-    static bool tried[maxUnits + 1] = {};
-    if (!tried[count]) {
-        tried[count] = true;
-        programs[count] = linkedProgram(count);
-    }
-    return programs[count];
+    static std::map<Terms, GLuint> programs;
+    const auto known = programs.find(terms);
+    if (known != programs.end())
+        return known->second;
+    return programs[terms] = linkedProgram(terms);
 }
 
-// The blend weighs by the alpha in 8-bit steps, after the colour clamp.
+// The blend weighs by the alpha in 8-bit steps, after the colour clamp, its halves
+// rounded to even as the framebuffer's conversion does.
 float alphaSteps(float alpha)
 {
-    return std::round(std::clamp(alpha, 0.0f, 1.0f) * 255.0f);
+    return std::nearbyint(std::clamp(alpha, 0.0f, 1.0f) * 255.0f);
 }
 
 void setUnit(int unit, const StackedTexture& layer, const float* st)
@@ -161,16 +178,60 @@ void setUnit(int unit, const StackedTexture& layer, const float* st)
     glTexCoordPointer(2, GL_FLOAT, 0, st);
 }
 
-void useWeights(const StackedTexture* layers, int count, StackPath path)
+// One unit of a pass: a texture sampled once at a layer's coordinates, and the
+// alpha steps of every term that adds it there (the glow stack's echo, the mouth
+// drawn twice).
+constexpr int maxTermsPerFetch = 4;
+
+struct Fetch {
+    const StackedTexture* layer;
+    int terms;
+    float weight[maxTermsPerFetch];
+};
+
+bool sameFetch(const StackedTexture& a, const StackedTexture& b)
 {
-    if (path == StackPath::shader) {
-        GLfloat weights[maxUnits];
-        for (int u = 0; u < count; ++u)
-            weights[u] = alphaSteps(layers[u].alpha);
-        const GLuint program = programFor(count);
-        glUseProgram(program);
-        glUniform1fv(glGetUniformLocation(program, "weight"), count, weights);
+    return a.texture == b.texture && a.wave == b.wave
+        && (!a.wave || (a.waveT == b.waveT && a.waveS == b.waveS && a.phase == b.phase));
+}
+
+// Combiners add each unit's texture once, so there every term keeps a unit of its own.
+int fetchesOf(const StackedTexture* layers, int count, bool share, Fetch* fetches)
+{
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        Fetch* f = fetches;
+        while (f < fetches + n && !(share && f->terms < maxTermsPerFetch && sameFetch(*f->layer, layers[i])))
+            ++f;
+        if (f == fetches + n) {
+            *f = Fetch{&layers[i], 0, {}};
+            ++n;
+        }
+        f->weight[f->terms++] = alphaSteps(layers[i].alpha);
     }
+    return n;
+}
+
+Terms termsOf(const Fetch* fetches, int count)
+{
+    Terms terms;
+    for (int u = 0; u < count; ++u)
+        terms += char('0' + fetches[u].terms);
+    return terms;
+}
+
+void useWeights(const Fetch* fetches, int count, StackPath path)
+{
+    if (path != StackPath::shader)
+        return;
+    GLfloat weights[maxUnits * maxTermsPerFetch];
+    int w = 0;
+    for (int u = 0; u < count; ++u)
+        for (int k = 0; k < fetches[u].terms; ++k)
+            weights[w++] = fetches[u].weight[k];
+    const GLuint program = programFor(termsOf(fetches, count));
+    glUseProgram(program);
+    glUniform1fv(glGetUniformLocation(program, "weight"), w, weights);
 }
 
 void endPass(int count, StackPath path)
@@ -183,45 +244,90 @@ void endPass(int count, StackPath path)
     }
 }
 
-void drawQuadPass(const StackedTexture* layers, int count, StackPath path, const SingleQuad& quad)
+void drawQuadPass(const Fetch* fetches, int count, StackPath path, const SingleQuad& quad)
 {
-    useWeights(layers, count, path);
+    useWeights(fetches, count, path);
     for (int u = 0; u < count; ++u)
-        setUnit(u, layers[u], quad.st);
+        setUnit(u, *fetches[u].layer, quad.st);
     glVertexPointer(2, GL_FLOAT, 0, quad.xy);
     glDrawArrays(GL_QUADS, 0, 4);
     endPass(count, path);
 }
 
-void drawWavePass(const StackedTexture* layers, int count, StackPath path, const Coordinates& xy)
+// The grid's quads corner by corner, as overlayWave sends them: shared vertices
+// would split the quads into triangles along other diagonals, and the coordinates
+// interpolated there differ in the last bit, enough to move a texel past a half step.
+using Corners = std::array<float, cells * cells * 8>;
+
+void cornersOf(const Coordinates& grid, Corners& corners)
 {
-    static std::array<Coordinates, maxUnits> bent;
-    useWeights(layers, count, path);
+    float* out = corners.data();
+    for (GLushort i : quadIndices()) {
+        *out++ = grid[2 * i];
+        *out++ = grid[2 * i + 1];
+    }
+}
+
+void drawWavePass(const Fetch* fetches, int count, StackPath path, const Corners& xy)
+{
+    static std::array<Corners, maxUnits> bent;
+    Coordinates st;
+    useWeights(fetches, count, path);
     for (int u = 0; u < count; ++u) {
-        waveGridCoordinates(layers[u].waveT, layers[u].waveS, layers[u].phase, bent[u].data());
-        setUnit(u, layers[u], bent[u].data());
+        const StackedTexture& layer = *fetches[u].layer;
+        waveGridCoordinates(layer.waveT, layer.waveS, layer.phase, st.data());
+        cornersOf(st, bent[u]);
+        setUnit(u, layer, bent[u].data());
     }
     glVertexPointer(2, GL_FLOAT, 0, xy.data());
-    glDrawElements(GL_QUADS, GLsizei(quadIndices().size()), GL_UNSIGNED_SHORT, quadIndices().data());
+    glDrawArrays(GL_QUADS, 0, GLsizei(quadIndices().size()));
     endPass(count, path);
 }
 
-// Whole textures first, then the waves, each `units` to a pass.
+// The fetches `units` to a pass; a pass whose shared-out program the driver would
+// not link goes out a term a unit, with the programs the support check made.
+template <typename DrawPass>
+void drawFetches(const Fetch* fetches, int count, const StackSupport& support, const DrawPass& drawPass)
+{
+    for (int first = 0; first < count; first += support.units) {
+        const int n = std::min(support.units, count - first);
+        if (support.path != StackPath::shader || programFor(termsOf(fetches + first, n))) {
+            drawPass(fetches + first, n);
+            continue;
+        }
+        Fetch single[maxUnits * maxTermsPerFetch];
+        int terms = 0;
+        for (int u = first; u < first + n; ++u)
+            for (int k = 0; k < fetches[u].terms; ++k)
+                single[terms++] = {fetches[u].layer, 1, {fetches[u].weight[k]}};
+        for (int from = 0; from < terms; from += support.units)
+            drawPass(single + from, std::min(support.units, terms - from));
+    }
+}
+
+// Whole textures first, then the waves.
 void drawPasses(const StackedTexture* layers, int count, const StackSupport& support, int width, int height)
 {
-    static Coordinates xy;
+    static Corners xy;
     StackedTexture sorted[maxStackedTextures];
     const int n = std::min(count, maxStackedTextures);
     const auto end = std::copy_if(layers, layers + n, sorted, [](const StackedTexture& l) { return !l.wave; });
     const int quads = int(end - sorted);
     std::copy_if(layers, layers + n, end, [](const StackedTexture& l) { return l.wave; });
+    const bool share = support.path == StackPath::shader;
+    Fetch fetches[maxStackedTextures];
+    const int quadFetches = fetchesOf(sorted, quads, share, fetches);
     const SingleQuad quad = singleQuad(width, height);
-    for (int first = 0; first < quads; first += support.units)
-        drawQuadPass(sorted + first, std::min(support.units, quads - first), support.path, quad);
-    if (quads < n)
-        waveGridPositions(width, height, xy.data());
-    for (int first = quads; first < n; first += support.units)
-        drawWavePass(sorted + first, std::min(support.units, n - first), support.path, xy);
+    drawFetches(fetches, quadFetches, support,
+                [&](const Fetch* f, int units) { drawQuadPass(f, units, support.path, quad); });
+    if (quads == n)
+        return;
+    Coordinates grid;
+    waveGridPositions(width, height, grid.data());
+    cornersOf(grid, xy);
+    const int waveFetches = fetchesOf(sorted + quads, n - quads, share, fetches);
+    drawFetches(fetches, waveFetches, support,
+                [&](const Fetch* f, int units) { drawWavePass(f, units, support.path, xy); });
 }
 
 bool hasCombine()
@@ -249,7 +355,7 @@ bool hasShaders(int units)
     if (!version || std::sscanf(version, "%d", &major) != 1 || major < 2)
         return false;
     for (int count = 1; count <= units; ++count)
-        if (!programFor(count))
+        if (!programFor(Terms(size_t(count), '1')))
             return false;
     return true;
 }

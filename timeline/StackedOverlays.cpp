@@ -61,7 +61,7 @@ bool plainState(DemoScene& scene, Texture& first, int units)
 
 // The blend weighs by the alpha in the framebuffer's precision, after the colour
 // clamp: an alpha of 1 or more, or within half a step of it, is a plain sum, and one
-// below half a step adds nothing.
+// below half a step adds nothing (halves round to even, as the conversion does).
 float steps()
 {
     static const float top = [] {
@@ -74,7 +74,7 @@ float steps()
 
 float alphaSteps(float alpha)
 {
-    return std::round(std::min(alpha, 1.0f) * steps());
+    return std::nearbyint(std::min(alpha, 1.0f) * steps());
 }
 
 bool fullWeight(float alpha)
@@ -82,15 +82,12 @@ bool fullWeight(float alpha)
     return alphaSteps(alpha) == steps();
 }
 
-// A bent grid reaches far outside the texture, where a clamped texture blends in its
-// border; the blended passes' sampling rounds that blend its own way, so such waves
-// stay calls of their own.
 bool stackable(DemoScene& scene, const ScheduledCall& c, StackPath path)
 {
     const Texture* texture = scene.textures[c.slot];
     if (!texture || !texture->uploaded || texture->internalFormat != GL_RGB)
         return false;
-    const bool additive = c.op == CallOp::overlayAdditive || (c.op == CallOp::overlayWave && texture->repeat);
+    const bool additive = c.op == CallOp::overlayAdditive || c.op == CallOp::overlayWave;
     return additive && (path == StackPath::shader || fullWeight(c.value[0]));
 }
 

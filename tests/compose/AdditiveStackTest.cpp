@@ -79,11 +79,24 @@ Drawn drawBoth(const std::vector<StackedTexture>& layers, const StackSupport& su
     return d;
 }
 
+// A uniform picture filtered linearly, so that a clamped one blends half its colour
+// with the black border just outside.
+std::unique_ptr<Texture> smoothUniform(int size, uint8_t r, uint8_t g, uint8_t b, bool repeat)
+{
+    auto texture = makeUniform(size, size, r, g, b);
+    texture->linear = true;
+    texture->setRepeat(repeat);
+    texture->applyParameters();
+    return texture;
+}
+
 struct Textures {
     std::unique_ptr<Texture> small = detailed(4, 2, false);   // a reduction: clamped, magnified far
     std::unique_ptr<Texture> target = detailed(64, 2, false);
     std::unique_ptr<Texture> picture = detailed(256, 3, true); // mipmapped, repeating
     std::unique_ptr<Texture> bright = makeUniform(16, 16, 200, 150, 90);
+    std::unique_ptr<Texture> odd = smoothUniform(8, 201, 77, 13, false); // its border blend: 100.5, 38.5, 6.5
+    std::unique_ptr<Texture> grey = smoothUniform(8, 197, 197, 197, true);
 };
 
 StackedTexture quad(Texture& t, float alpha)
@@ -98,9 +111,9 @@ StackedTexture wave(Texture& t, float alpha, float phase)
 
 } // namespace
 
-// The shader rounds each term as its blended pass does: any alpha, within a step or two
-// where a filtered texel lies next to a half step.
-TEST(AdditiveStack, ShaderSumIsTheBlendedPassesWithinAStep)
+// The shader rounds each term as its blended pass does, to the same byte: the texel
+// to a step with halves to even, then the blend's 8-bit product with the alpha's step.
+TEST(AdditiveStack, ShaderSumIsTheBlendedPasses)
 {
     TROX_REQUIRE_GL(sharedGl());
     const StackSupport support = additiveStackSupport();
@@ -111,21 +124,29 @@ TEST(AdditiveStack, ShaderSumIsTheBlendedPassesWithinAStep)
         const char* name;
         std::vector<StackedTexture> layers;
     } cases[] = {
-        // (0.3 would lie on a half step, where the interpolated alpha may round either way.)
-        {"one weighted quad", {quad(*t.target, 0.29f)}},
+        {"weighted quads, one on a half step", {quad(*t.target, 0.29f), quad(*t.small, 0.3f)}},
         {"more quads than units, mixed weights",
          {quad(*t.small, 1.0f), quad(*t.small, 0.5f), quad(*t.target, 0.173f), quad(*t.target, 0.0866f),
           quad(*t.picture, 0.95f), quad(*t.picture, 0.95f), quad(*t.small, 0.31f), quad(*t.target, 1.0f),
           quad(*t.picture, 0.05f), quad(*t.small, 0.75f)}},
+        // 197 at 244/255 is 188.502 steps, yet the blend gives 188.
+        {"a product below the nearest step", {quad(*t.grey, 244.0f / 255.0f), quad(*t.grey, 0.25f)}},
         {"waves over a repeating picture", {wave(*t.picture, 0.25f, 1.0f), wave(*t.picture, 0.0625f, 7.0f)}},
+        {"one texture at more alphas than a unit takes",
+         {quad(*t.target, 0.05f), quad(*t.target, 0.1f), quad(*t.target, 0.15f), quad(*t.small, 0.2f),
+          quad(*t.target, 0.07f), quad(*t.target, 0.12f), quad(*t.target, 0.5f / 255.0f)}},
+        {"waves far into a clamped border, one of them twice",
+         {wave(*t.odd, 1.0f, 2.0f), wave(*t.odd, 0.5f, 4.0f), wave(*t.small, 1.0f, 1.0f),
+          wave(*t.target, 0.8f, 3.0f), wave(*t.odd, 0.25f, 2.0f)}},
         {"past white", {quad(*t.bright, 1.0f), quad(*t.bright, 0.8f), quad(*t.bright, 0.6f)}},
     };
-    for (const Case& c : cases) {
-        const Drawn d = drawBoth(c.layers, support);
-        const Difference diff = difference(d.oneByOne, d.stacked);
-        EXPECT_LE(diff.largest, 2) << c.name;
-        EXPECT_LE(diff.mean, 0.02) << c.name;
-    }
+    // As many textures to a pass as the driver allows, and few, so that the cases
+    // are cut into several passes.
+    for (const StackSupport& passes : {support, StackSupport{StackPath::shader, 3}})
+        for (const Case& c : cases) {
+            const Drawn d = drawBoth(c.layers, passes);
+            EXPECT_EQ(difference(d.oneByOne, d.stacked).largest, 0) << c.name << ", " << passes.units << " a pass";
+        }
 }
 
 // Combiners add whole textures and round once: each term may move the result by half a step.

@@ -13,6 +13,9 @@
 namespace {
 
 // Every section at some even beats, and the schedule's edges, where layers start and stop.
+// Among them the summed waves over the clamped targets (33, 47, 107, 255, 475 and
+// more) and the glow slots drawn twice, at their own alpha and at the echo's (47, 96,
+// 320, 575), which a dropped or doubled term would push past the bounds.
 const double beats[] = {-1.0,  1.0,   19.0,  31.99, 32.0,  33.0,  47.0,  95.99, 96.0,  107.0, 159.99, 160.0,
                         161.0, 191.0, 191.99, 192.0, 193.0, 255.0, 320.0, 321.0, 335.99, 336.0, 349.0, 385.0,
                         396.0, 398.1, 399.2, 400.0, 401.0, 464.0, 475.0, 496.0, 555.99, 556.0, 558.0, 562.0,
