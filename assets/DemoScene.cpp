@@ -4,6 +4,7 @@
 
 #include "assets/JpegLoader.h"
 #include "platform/Desktop.h"
+#include "platform/GlWindow.h"
 
 #include <cstdio>
 #include <new>
@@ -32,13 +33,45 @@ struct TargetSlot {
     int height; // pixels
 };
 
-constexpr TargetSlot targets[] = {
-    {2, 512, 256}, {3, 256, 256}, {4, 128, 128}, {5, 64, 64},   {6, 32, 32},     {7, 16, 16},
-    {8, 8, 8},     {9, 4, 4},     {10, 2, 2},    {16, 512, 256}, {23, 1024, 512}, {24, 1024, 512},
-};
+constexpr int targetCount = 12;
+
+// In the order they are made.
+void targetSlots(const FrameGeometry& frame, TargetSlot* slots)
+{
+    const int pw = frame.passWidth, ph = frame.passHeight;
+    const int bw = frame.bandTargetWidth, bh = frame.bandTargetHeight;
+    const TargetSlot made[targetCount] = {
+        {2, pw, ph}, {3, 256, 256}, {4, 128, 128}, {5, 64, 64},  {6, 32, 32},   {7, 16, 16},
+        {8, 8, 8},   {9, 4, 4},     {10, 2, 2},    {16, pw, ph}, {23, bw, bh}, {24, bw, bh},
+    };
+    for (int i = 0; i < targetCount; ++i)
+        slots[i] = made[i];
+}
 
 // The scene-pass copies and their reductions must not wrap.
 constexpr int clampedTargets[] = {2, 3, 4, 5, 6, 7, 8, 9, 10};
+
+void reportError(const char* message)
+{
+    desktop().showCursor(true);
+    desktop().messageBox(message, "Error", BoxIcon::error);
+    desktop().postQuitMessage(0);
+}
+
+// A scaled frame the driver cannot hold is reported like a file that cannot be
+// loaded, and no target is made, so no frame is drawn.
+bool targetsFit(const FrameGeometry& frame, const GlWindow& window)
+{
+    const int largest = frame.largestTargetSide();
+    if (largest <= window.maxTextureSize)
+        return true;
+    char message[160];
+    std::snprintf(message, sizeof message,
+                  "The frame at %dx%d needs textures of %d pixels a side; this OpenGL allows at most %d.",
+                  window.width, window.height, largest, window.maxTextureSize);
+    reportError(message);
+    return false;
+}
 
 // A target that cannot be had is reported like a file that cannot be loaded, so the
 // show quits before a frame meets its empty slot.
@@ -51,20 +84,26 @@ Texture* makeTarget(const TargetSlot& target)
     char message[64]; // nothing more is asked of the heap here
     std::snprintf(message, sizeof message, "Not enough memory for a %dx%d render target.", target.width,
                   target.height);
-    desktop().showCursor(true);
-    desktop().messageBox(message, "Error", BoxIcon::error);
-    desktop().postQuitMessage(0);
+    reportError(message);
     return nullptr;
 }
 
 } // namespace
 
-DemoScene::DemoScene(GlWindow* window) : textures{}, window(window)
+DemoScene::DemoScene(GlWindow* window, bool scaledFrame)
+    : textures{}, window(window), scaledFrame(scaledFrame),
+      anySizeTextures(scaledFrame && window->hasExtension("GL_ARB_texture_non_power_of_two")),
+      frameScale(::frameScale(window->width, window->height))
 {
     for (const SceneMeshFile& file : sceneMeshFiles)
         file.mesh->load(file.path);
     for (const ScenePictureFile& picture : scenePictureFiles)
         textures[picture.slot] = loadJpeg(picture.path, 3);
+    const FrameGeometry frame = layout();
+    if (scaledFrame && !targetsFit(frame, *window))
+        return;
+    TargetSlot targets[targetCount];
+    targetSlots(frame, targets);
     for (const TargetSlot& target : targets) {
         Texture* texture = makeTarget(target);
         textures[target.slot] = texture;
@@ -74,6 +113,13 @@ DemoScene::DemoScene(GlWindow* window) : textures{}, window(window)
     for (int slot : clampedTargets)
         if (textures[slot])
             textures[slot]->setRepeat(false);
+}
+
+FrameGeometry DemoScene::layout() const
+{
+    if (scaledFrame)
+        return scaledFrameGeometry(window->width, window->height, frameScale, anySizeTextures);
+    return fixedFrameGeometry(window->width, window->height);
 }
 
 // The textures die with the scene, which the program deletes while its GL

@@ -46,6 +46,7 @@ bool ShowRenderer::start(const RendererOptions& options, std::string* error)
     show.fullscreen = false;
     show.width = options.width;
     show.height = options.height;
+    show.scaled = options.scaled;
     startShow(nullptr, show);
     started = true;
     if (!theWindow->ready) {

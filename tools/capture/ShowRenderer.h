@@ -17,6 +17,7 @@ struct RendererOptions {
     int width = 640, height = 480;
     bool onDisplay = false; // a visible window instead of SDL's offscreen driver
     bool literal = false;   // every scheduled call drawn on its own
+    bool scaled = false;    // the whole frame drawn at the window's size, not for 640x480
 };
 
 class ShowRenderer {
