@@ -2,6 +2,7 @@
 #include "tools/capture/ShowRenderer.h"
 
 #include "app/DemoApp.h"
+#include "assets/DemoScene.h"
 #include "platform/GlWindow.h"
 #include "platform/HostFile.h"
 #include "platform/sdl/SdlDesktop.h"
@@ -54,6 +55,15 @@ bool ShowRenderer::start(const RendererOptions& options, std::string* error)
         return false;
     }
     theWindow->pumpMessages();
+    if (options.scaled && theApp->scene) {
+        const int needed = theApp->scene->layout().largestTargetSide();
+        if (needed > theWindow->maxTextureSize) {
+            *error = "--hd at " + std::to_string(options.width) + "x" + std::to_string(options.height) +
+                     " needs textures of " + std::to_string(needed) + " pixels a side; this OpenGL allows " +
+                     std::to_string(theWindow->maxTextureSize);
+            return false;
+        }
+    }
     if (theWindow->quitRequested || !theApp->scene) {
         *error = "the show could not load its data (see the errors above)";
         return false;
