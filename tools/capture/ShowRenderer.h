@@ -42,6 +42,9 @@ public:
     const std::vector<uint8_t>& frame() const { return pixels; }
     int width() const;
     int height() const;
+    // The letterbox band's rows, counted from the bottom as frame() holds them.
+    int bandBottom() const;
+    int bandHeight() const;
     std::string musicPath() const;
 
 private:
