@@ -133,7 +133,7 @@ protected:
 
 } // namespace
 
-TEST_F(CaptureHd, At1280x960TheFrameScaledDownIsTheShowsOwn)
+TEST_F(CaptureHd, TheFrameBoxFilteredByKIsTheShowsOwnWithBlackAboveAndBelowTheBand)
 {
     // Bounds about a third above what this machine's llvmpipe gives: a band or a band
     // copy one row off, or a copy of the 640x272 rectangle of the unscaled frame, goes
@@ -144,44 +144,33 @@ TEST_F(CaptureHd, At1280x960TheFrameScaledDownIsTheShowsOwn)
         int beat;
         double bound;
     };
-    const Beat beats[] = {{15, 0.65}, {33, 1.2}, {40, 1.95}, {341, 1.1}, {457, 1.15}, {593, 1.75}};
-    std::vector<int> list;
-    for (const Beat& b : beats)
-        list.push_back(b.beat);
-    capture("show", list, {});
-    capture("hd", list, {"--hd", "--size", "1280x960"});
-    for (const Beat& b : beats) {
-        SCOPED_TRACE(testing::Message() << "beat " << b.beat);
-        const Still show = still("show", b.beat), hd = still("hd", b.beat);
-        ASSERT_EQ(hd.width, 1280);
-        ASSERT_EQ(hd.height, 960);
-        EXPECT_TRUE(hd.rowsBlack(0, 208));
-        EXPECT_TRUE(hd.rowsBlack(752, 960));
-        EXPECT_FALSE(hd.rowsBlack(208, 209)) << "the band begins at row 208";
-        EXPECT_FALSE(hd.rowsBlack(751, 752)) << "the band ends at row 751";
-        EXPECT_LT(bandDifference(show, hd, 2, 208), b.bound);
-    }
-}
-
-TEST_F(CaptureHd, At1920x1080TheBandFillsTheWidthCentredWithBlackAboveAndBelow)
-{
-    // k = 3: the 1920x816 band box-filtered by 3 is the show's 640x272 one.
-    struct Beat {
-        int beat;
-        double bound;
+    struct Size {
+        const char* size;
+        int width, height, k, bandTop;
+        std::vector<Beat> beats;
     };
-    const Beat beats[] = {{15, 0.6}, {457, 1.0}};
-    capture("show", {15, 457}, {});
-    capture("hd", {15, 457}, {"--hd", "--size", "1920x1080"});
-    for (const Beat& b : beats) {
-        SCOPED_TRACE(testing::Message() << "beat " << b.beat);
-        const Still show = still("show", b.beat), hd = still("hd", b.beat);
-        ASSERT_EQ(hd.width, 1920);
-        ASSERT_EQ(hd.height, 1080);
-        EXPECT_TRUE(hd.rowsBlack(0, 132));
-        EXPECT_TRUE(hd.rowsBlack(948, 1080));
-        EXPECT_FALSE(hd.rowsBlack(132, 133));
-        EXPECT_FALSE(hd.rowsBlack(947, 948));
-        EXPECT_LT(bandDifference(show, hd, 3, 132), b.bound);
+    const Size sizes[] = {
+        {"1280x960", 1280, 960, 2, 208, {{15, 0.65}, {33, 1.2}, {40, 1.95}, {341, 1.1}, {457, 1.15}, {593, 1.75}}},
+        {"1920x1080", 1920, 1080, 3, 132, {{15, 0.6}, {457, 1.0}}},
+    };
+    for (const Size& size : sizes) {
+        std::vector<int> list;
+        for (const Beat& b : size.beats)
+            list.push_back(b.beat);
+        const std::string shown = std::string("show-") + size.size, hd = std::string("hd-") + size.size;
+        capture(shown, list, {});
+        capture(hd, list, {"--hd", "--size", size.size});
+        const int bandBottom = size.bandTop + 272 * size.k;
+        for (const Beat& b : size.beats) {
+            SCOPED_TRACE(testing::Message() << size.size << " beat " << b.beat);
+            const Still show = still(shown, b.beat), scaled = still(hd, b.beat);
+            ASSERT_EQ(scaled.width, size.width);
+            ASSERT_EQ(scaled.height, size.height);
+            EXPECT_TRUE(scaled.rowsBlack(0, size.bandTop));
+            EXPECT_TRUE(scaled.rowsBlack(bandBottom, size.height));
+            EXPECT_FALSE(scaled.rowsBlack(size.bandTop, size.bandTop + 1)) << "the band's first row";
+            EXPECT_FALSE(scaled.rowsBlack(bandBottom - 1, bandBottom)) << "the band's last row";
+            EXPECT_LT(bandDifference(show, scaled, size.k, size.bandTop), b.bound);
+        }
     }
 }
