@@ -6,6 +6,7 @@
 #include "platform/Desktop.h"
 #include "platform/GlWindow.h"
 
+#include <array>
 #include <cstdio>
 #include <new>
 
@@ -33,19 +34,15 @@ struct TargetSlot {
     int height; // pixels
 };
 
-constexpr int targetCount = 12;
-
-// In the order they are made.
-void targetSlots(const FrameGeometry& frame, TargetSlot* slots)
+// In the order they are made; the pass copies and the band copies take the frame's sizes.
+std::array<TargetSlot, 12> targetSlots(const FrameGeometry& frame)
 {
     const int pw = frame.passWidth, ph = frame.passHeight;
     const int bw = frame.bandTargetWidth, bh = frame.bandTargetHeight;
-    const TargetSlot made[targetCount] = {
+    return {{
         {2, pw, ph}, {3, 256, 256}, {4, 128, 128}, {5, 64, 64},  {6, 32, 32},   {7, 16, 16},
         {8, 8, 8},   {9, 4, 4},     {10, 2, 2},    {16, pw, ph}, {23, bw, bh}, {24, bw, bh},
-    };
-    for (int i = 0; i < targetCount; ++i)
-        slots[i] = made[i];
+    }};
 }
 
 // The scene-pass copies and their reductions must not wrap.
@@ -102,9 +99,7 @@ DemoScene::DemoScene(GlWindow* window, bool scaledFrame)
     const FrameGeometry frame = layout();
     if (scaledFrame && !targetsFit(frame, *window))
         return;
-    TargetSlot targets[targetCount];
-    targetSlots(frame, targets);
-    for (const TargetSlot& target : targets) {
+    for (const TargetSlot& target : targetSlots(frame)) {
         Texture* texture = makeTarget(target);
         textures[target.slot] = texture;
         if (texture && target.slot == 16)
