@@ -29,7 +29,7 @@ DemoApp::~DemoApp()
 void DemoApp::load(GlWindow* w)
 {
     window = w;
-    scene = new (std::nothrow) DemoScene(w);
+    scene = new (std::nothrow) DemoScene(w, scaledFrame);
 }
 
 void DemoApp::destroyScene()

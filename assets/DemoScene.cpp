@@ -4,7 +4,9 @@
 
 #include "assets/JpegLoader.h"
 #include "platform/Desktop.h"
+#include "platform/GlWindow.h"
 
+#include <array>
 #include <cstdio>
 #include <new>
 
@@ -32,13 +34,41 @@ struct TargetSlot {
     int height; // pixels
 };
 
-constexpr TargetSlot targets[] = {
-    {2, 512, 256}, {3, 256, 256}, {4, 128, 128}, {5, 64, 64},   {6, 32, 32},     {7, 16, 16},
-    {8, 8, 8},     {9, 4, 4},     {10, 2, 2},    {16, 512, 256}, {23, 1024, 512}, {24, 1024, 512},
-};
+// In the order they are made; the pass copies and the band copies take the frame's sizes.
+std::array<TargetSlot, 12> targetSlots(const FrameGeometry& frame)
+{
+    const int pw = frame.passWidth, ph = frame.passHeight;
+    const int bw = frame.bandTargetWidth, bh = frame.bandTargetHeight;
+    return {{
+        {2, pw, ph}, {3, 256, 256}, {4, 128, 128}, {5, 64, 64},  {6, 32, 32},   {7, 16, 16},
+        {8, 8, 8},   {9, 4, 4},     {10, 2, 2},    {16, pw, ph}, {23, bw, bh}, {24, bw, bh},
+    }};
+}
 
 // The scene-pass copies and their reductions must not wrap.
 constexpr int clampedTargets[] = {2, 3, 4, 5, 6, 7, 8, 9, 10};
+
+void reportError(const char* message)
+{
+    desktop().showCursor(true);
+    desktop().messageBox(message, "Error", BoxIcon::error);
+    desktop().postQuitMessage(0);
+}
+
+// A scaled frame the driver cannot hold is reported like a file that cannot be
+// loaded, and no target is made, so no frame is drawn.
+bool targetsFit(const FrameGeometry& frame, const GlWindow& window)
+{
+    const int largest = frame.largestTargetSide();
+    if (largest <= window.maxTextureSize)
+        return true;
+    char message[160];
+    std::snprintf(message, sizeof message,
+                  "The frame at %dx%d needs textures of %d pixels a side; this OpenGL allows at most %d.",
+                  window.width, window.height, largest, window.maxTextureSize);
+    reportError(message);
+    return false;
+}
 
 // A target that cannot be had is reported like a file that cannot be loaded, so the
 // show quits before a frame meets its empty slot.
@@ -51,21 +81,25 @@ Texture* makeTarget(const TargetSlot& target)
     char message[64]; // nothing more is asked of the heap here
     std::snprintf(message, sizeof message, "Not enough memory for a %dx%d render target.", target.width,
                   target.height);
-    desktop().showCursor(true);
-    desktop().messageBox(message, "Error", BoxIcon::error);
-    desktop().postQuitMessage(0);
+    reportError(message);
     return nullptr;
 }
 
 } // namespace
 
-DemoScene::DemoScene(GlWindow* window) : textures{}, window(window)
+DemoScene::DemoScene(GlWindow* window, bool scaledFrame)
+    : textures{}, window(window), scaledFrame(scaledFrame),
+      anySizeTextures(scaledFrame && window->hasExtension("GL_ARB_texture_non_power_of_two")),
+      frameScale(::frameScale(window->width, window->height))
 {
     for (const SceneMeshFile& file : sceneMeshFiles)
         file.mesh->load(file.path);
     for (const ScenePictureFile& picture : scenePictureFiles)
         textures[picture.slot] = loadJpeg(picture.path, 3);
-    for (const TargetSlot& target : targets) {
+    const FrameGeometry frame = layout();
+    if (scaledFrame && !targetsFit(frame, *window))
+        return;
+    for (const TargetSlot& target : targetSlots(frame)) {
         Texture* texture = makeTarget(target);
         textures[target.slot] = texture;
         if (texture && target.slot == 16)
@@ -74,6 +108,13 @@ DemoScene::DemoScene(GlWindow* window) : textures{}, window(window)
     for (int slot : clampedTargets)
         if (textures[slot])
             textures[slot]->setRepeat(false);
+}
+
+FrameGeometry DemoScene::layout() const
+{
+    if (scaledFrame)
+        return scaledFrameGeometry(window->width, window->height, frameScale, anySizeTextures);
+    return fixedFrameGeometry(window->width, window->height);
 }
 
 // The textures die with the scene, which the program deletes while its GL

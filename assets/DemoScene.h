@@ -3,6 +3,7 @@
 // (scenes/, compose/, timeline/); the resources are made in assets/DemoScene.cpp.
 #pragma once
 
+#include "assets/FrameGeometry.h"
 #include "assets/Mesh.h"
 #include "assets/Texture.h"
 
@@ -13,7 +14,9 @@ public:
     static constexpr int slotCount = 512;
     static constexpr int filledSlots = 25; // slots 0-24 hold a texture once loading succeeded
 
-    explicit DemoScene(GlWindow* window);
+    // scaledFrame: the frame drawn at the window's size, its targets made for the
+    // window's size now, rather than for 640x480.
+    explicit DemoScene(GlWindow* window, bool scaledFrame = false);
     virtual ~DemoScene();
 
     // Render-state helpers
@@ -43,9 +46,14 @@ public:
 
     // The whole frame
     void renderFrame(int ms);
+    // The frame's layout in the window as it is now.
+    FrameGeometry layout() const;
 
     Texture* textures[slotCount]; // slots below filledSlots filled by the constructor
     GlWindow* window;             // not owned
+    bool scaledFrame;
+    bool anySizeTextures; // the driver takes textures whose sides are not powers of two
+    double frameScale;    // of a scaled frame, fixed when its targets were made
 };
 
 extern Mesh nokatMesh;

@@ -41,22 +41,35 @@ void put(Grid& grid, int& v, float x, float y, float s, float t)
 }
 
 // Fixed 640x480 coordinates whatever the window size; each tile samples its own
-// piece of the band upside down.
-Grid makeMirrorGrid()
+// piece of the band copy, which spans s to bandS and t to bandT, upside down.
+Grid makeMirrorGrid(double bandS, double bandT)
 {
     Grid grid{};
     int v = 0;
     for (int j = 0; j < cells; ++j) {
         const float y0 = float(104.0 + 8.5 * j), y1 = float(104.0 + 8.5 * (j + 1));
-        const float tA = float(0.53125 * (31 - j) / 32.0), tB = float(0.53125 * (32 - j) / 32.0);
+        const float tA = float(bandT * (31 - j) / 32.0), tB = float(bandT * (32 - j) / 32.0);
         for (int c = 0; c < cells; ++c) {
             const float x0 = float(20 * c), x1 = float(20 * (c + 1));
-            const float s0 = float(0.625 * c / 32.0), s1 = float(0.625 * (c + 1) / 32.0);
+            const float s0 = float(bandS * c / 32.0), s1 = float(bandS * (c + 1) / 32.0);
             put(grid, v, x0, y0, s0, tA);
             put(grid, v, x1, y0, s1, tA);
             put(grid, v, x1, y1, s1, tB);
             put(grid, v, x0, y1, s0, tB);
         }
+    }
+    return grid;
+}
+
+// Made again only when the copy's place in its target changes, which is never within a show.
+const Grid& mirrorGrid(float bandS, float bandT)
+{
+    static Grid grid;
+    static float madeS = -1.0f, madeT = -1.0f;
+    if (bandS != madeS || bandT != madeT) {
+        grid = makeMirrorGrid(bandS, bandT);
+        madeS = bandS;
+        madeT = bandT;
     }
     return grid;
 }
@@ -102,10 +115,13 @@ void waveGridCoordinates(float waveT, float waveS, float phase, float* st)
     }
 }
 
-void drawMirrorTiles(int width, int height, Texture& texture)
+void drawMirrorTiles(const FrameGeometry& frame, Texture& texture)
 {
-    static const Grid grid = makeMirrorGrid();
-    loadScreenOrtho(width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, frame.mirrorOrthoWidth, frame.mirrorOrthoBottom, frame.mirrorOrthoTop, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
@@ -113,8 +129,13 @@ void drawMirrorTiles(int width, int height, Texture& texture)
     glShadeModel(GL_SMOOTH);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     texture.bind();
-    drawGrid(grid);
+    drawGrid(mirrorGrid(frame.bandS, frame.bandT));
     glDepthFunc(GL_LESS);
+}
+
+void drawMirrorTiles(int width, int height, Texture& texture)
+{
+    drawMirrorTiles(fixedFrameGeometry(width, height), texture);
 }
 
 void overlayWave(float alpha, float waveT, float waveS, float phase, int width, int height, Texture& texture)

@@ -1,10 +1,14 @@
 // Textures drawn as 32x32 grids of quads: mirrored tiles of the band copy, sine-bent overlays.
 #pragma once
 
+#include "assets/FrameGeometry.h"
+
 class Texture;
 
-// texture: a 1024x512 target holding a 640x272 band copy at its lower left.
-// The caller sets the viewport to the whole window first.
+// texture: the band copy's target, the copy at its lower left where the frame says.
+// The caller sets the frame's mirror viewport first.
+void drawMirrorTiles(const FrameGeometry& frame, Texture& texture);
+// The show's own layout in a width x height window, viewport the whole window.
 void drawMirrorTiles(int width, int height, Texture& texture);
 
 void overlayWave(float alpha, float waveT, float waveS, float phase, int width, int height, Texture& texture);

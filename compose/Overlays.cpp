@@ -6,10 +6,6 @@
 
 namespace {
 
-// The part of a 1024x512 target that a 640x272 copy of the band fills.
-constexpr float frameS = 0.625f;
-constexpr float frameT = 0.53125f;
-
 // Texture row t = T lands at the top of the screen, as in a framebuffer copy.
 void drawQuad(float width, float height, float s, float t)
 {
@@ -76,7 +72,8 @@ void overlayAdditive(float alpha, int width, int height, Texture& texture, BandD
 void overlayAdditiveFrame(float alpha, int width, int height, Texture& texture, BandDepth depth)
 {
     beginLetterbox(width, height);
-    drawLetterboxed(alpha, width, height, texture, frameS, frameT, depth);
+    const FrameGeometry& frame = currentFrame();
+    drawLetterboxed(alpha, width, height, texture, frame.bandS, frame.bandT, depth);
 }
 
 void overlayInvertFrame(float alpha, int width, int height, Texture& texture, BandDepth depth)
@@ -84,5 +81,6 @@ void overlayInvertFrame(float alpha, int width, int height, Texture& texture, Ba
     beginLetterbox(width, height);
     // Contexts before GL 1.4 reject these source factors and keep the additive blend.
     glBlendFunc(GL_ONE_MINUS_SRC_COLOR, GL_ONE_MINUS_DST_COLOR);
-    drawLetterboxed(alpha, width, height, texture, frameS, frameT, depth);
+    const FrameGeometry& frame = currentFrame();
+    drawLetterboxed(alpha, width, height, texture, frame.bandS, frame.bandT, depth);
 }

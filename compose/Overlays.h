@@ -1,4 +1,5 @@
 // Single-quad texture draws: the shrinking blit and the three letterboxed overlays.
+// The frame overlays take the band copy's place in its target from the current frame.
 #pragma once
 
 #include "compose/ScreenSetup.h"

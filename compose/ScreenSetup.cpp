@@ -3,6 +3,22 @@
 
 #include <GL/gl.h>
 
+namespace {
+
+FrameGeometry frameBeingDrawn;
+
+} // namespace
+
+void setCurrentFrame(const FrameGeometry& frame)
+{
+    frameBeingDrawn = frame;
+}
+
+const FrameGeometry& currentFrame()
+{
+    return frameBeingDrawn;
+}
+
 void loadScreenOrtho(int width, int height)
 {
     glMatrixMode(GL_PROJECTION);
@@ -23,7 +39,9 @@ void setAdditiveBlend()
 
 void beginLetterbox(int width, int height)
 {
-    glViewport(0, letterboxMargin, width, height - 2 * letterboxMargin);
+    const FrameGeometry& frame = currentFrame();
+    const PixelRect band = frame.scaled ? frame.letterbox : fixedFrameGeometry(width, height).letterbox;
+    glViewport(band.x, band.y, band.width, band.height);
     loadScreenOrtho(width, height);
     setAdditiveBlend();
 }

@@ -42,7 +42,8 @@ void DemoScene::drawBeatFlashes(float beat, float strength)
 {
     const FlashRhythm rhythm = flashRhythm(beat, strength);
     Texture& fire = *textures[fireSlot];
+    const FrameGeometry frame = layout();
     for (int entry = 0; entry < rhythm.count; ++entry)
         for (int i = 0; i < FlashRhythm::copies; ++i)
-            drawSpinQuad(rhythm.alpha[entry], rhythm.angle[i], 4.0f, 4.0f, passWidth, passHeight, fire);
+            drawSpinQuad(rhythm.alpha[entry], rhythm.angle[i], 4.0f, 4.0f, frame.passWidth, frame.passHeight, fire);
 }

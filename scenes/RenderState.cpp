@@ -21,14 +21,15 @@ void DemoScene::setLinearFog(const float* colour, float fogEnd)
     glEnable(GL_FOG);
 }
 
-// The aspect is the window's, not the viewport's: the 512x256 pass is stretched later.
+// The aspect is the frame's (the window's, or 4:3 when scaled), not the viewport's: the
+// pass is stretched onto the band later.
 void DemoScene::setPerspective(float fovDegrees, float nearPlane, float farPlane)
 {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(fovDegrees, double(window->width) / double(window->height), nearPlane, farPlane);
+    gluPerspective(fovDegrees, layout().aspect, nearPlane, farPlane);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

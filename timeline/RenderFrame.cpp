@@ -67,10 +67,10 @@ private:
     bool paused;
 };
 
-void copyBandInto(Texture& texture)
+void copyBandInto(Texture& texture, const PixelRect& band)
 {
     texture.bind();
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, letterboxMargin, bandWidth, bandHeight);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, band.x, band.y, band.width, band.height);
 }
 
 // Walks the plan's calls in order, layer by layer.
@@ -127,7 +127,7 @@ void runCall(DemoScene& scene, const ScheduledCall& c, BandDepth depth = BandDep
     case CallOp::overlayWave: overlayWave(c.value[0], c.value[1], c.value[2], c.value[3], w, h, *t); break;
     case CallOp::overlayInvertFrame: overlayInvertFrame(c.value[0], w, h, *t, depth); break;
     case CallOp::overlayAdditiveFrame: overlayAdditiveFrame(c.value[0], w, h, *t, depth); break;
-    case CallOp::mirrorTiles: drawMirrorTiles(w, h, *t); break;
+    case CallOp::mirrorTiles: drawMirrorTiles(currentFrame(), *t); break;
     }
 }
 
@@ -164,13 +164,13 @@ void pulseRings(DemoScene& scene, PlanCursor& cursor)
     glPopMatrix();
 }
 
-void scenePass(DemoScene& scene, PlanCursor& cursor)
+void scenePass(DemoScene& scene, PlanCursor& cursor, const FrameGeometry& frame)
 {
     {
         LayerScope scope("scene-setup");
         glDepthMask(GL_TRUE);
         glEnable(GL_DEPTH_TEST);
-        glViewport(0, 0, passWidth, passHeight);
+        glViewport(0, 0, frame.passWidth, frame.passHeight);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     isolated(scene, cursor, FrameLayer::fogTunnel);
@@ -207,14 +207,14 @@ void reductionChain(DemoScene& scene)
         scene.textures[slot]->copyFromFramebuffer(x);
 }
 
-void clearForComposition(const GlWindow& window)
+void clearForComposition(const FrameGeometry& frame)
 {
     LayerScope scope("clear");
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glViewport(0, letterboxMargin, window.width, window.height - 2 * letterboxMargin);
+    glViewport(frame.letterbox.x, frame.letterbox.y, frame.letterbox.width, frame.letterbox.height);
 }
 
 // With depth range 0-1 a flat overlay sits at 0.5, nearer than a clear value of 1.
@@ -257,11 +257,12 @@ void overlayLayers(DemoScene& scene, PlanCursor& cursor, BandDepth depth, float 
     }
 }
 
-void feedbackLayers(DemoScene& scene, PlanCursor& cursor, bool freezeHeld, BandDepth depth)
+void feedbackLayers(DemoScene& scene, PlanCursor& cursor, bool freezeHeld, BandDepth depth,
+                    const FrameGeometry& frame)
 {
     {
         LayerScope scope("band-copy");
-        copyBandInto(*scene.textures[24]);
+        copyBandInto(*scene.textures[24], frame.bandCopy);
     }
     if (const ScheduledCall* c = cursor.take(FrameLayer::invertedOverlay)) {
         LayerScope scope(layerName(FrameLayer::invertedOverlay));
@@ -269,7 +270,7 @@ void feedbackLayers(DemoScene& scene, PlanCursor& cursor, bool freezeHeld, BandD
     }
     if (!freezeHeld) {
         LayerScope scope("freeze-copy");
-        copyBandInto(*scene.textures[23]);
+        copyBandInto(*scene.textures[23], frame.bandCopy);
     }
     if (const ScheduledCall* c = cursor.take(FrameLayer::freezeFrame)) {
         LayerScope scope(layerName(FrameLayer::freezeFrame));
@@ -278,10 +279,11 @@ void feedbackLayers(DemoScene& scene, PlanCursor& cursor, bool freezeHeld, BandD
     if (const ScheduledCall* c = cursor.take(FrameLayer::mirrorTiles)) {
         {
             LayerScope scope("mirror-copy");
-            copyBandInto(*scene.textures[23]);
+            copyBandInto(*scene.textures[23], frame.bandCopy);
         }
         LayerScope scope(layerName(FrameLayer::mirrorTiles));
-        glViewport(0, 0, scene.window->width, scene.window->height);
+        const PixelRect& tiles = frame.mirrorViewport;
+        glViewport(tiles.x, tiles.y, tiles.width, tiles.height);
         runCall(scene, *c);
     }
 }
@@ -299,15 +301,17 @@ void DemoScene::renderFrame(int ms)
     if (!slotsFilled(*this))
         return;
     const FramePlan plan = planFrame(ms);
+    const FrameGeometry frame = layout();
+    setCurrentFrame(frame);
     PlanCursor cursor(plan);
-    scenePass(*this, cursor);
+    scenePass(*this, cursor, frame);
     {
         FlatDrawingFog fog;
         reductionChain(*this);
-        clearForComposition(*window);
+        clearForComposition(frame);
         const BandDepth depth = depthClearsToFarthest() ? BandDepth::cleared : BandDepth::unknown;
         overlayLayers(*this, cursor, depth, plan.q.beat);
-        feedbackLayers(*this, cursor, plan.freezeHeld, depth);
+        feedbackLayers(*this, cursor, plan.freezeHeld, depth, frame);
     }
     if (plan.quit)
         window->quitRequested = 1;

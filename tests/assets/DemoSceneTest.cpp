@@ -206,3 +206,52 @@ TEST_F(DemoSceneTest, WhatCannotBeAllocatedIsReportedAndLeavesNoSlotForAFrameToM
         EXPECT_EQ(c.bytes != 777 * sizeof(MeshFace), petoMesh.allocated);
     }
 }
+
+TEST_F(DemoSceneTest, AScaledFrameMakesItsTargetsForTheWindowOrReportsTheDriversLimit)
+{
+    TROX_REQUIRE_GL(gl);
+    ASSERT_TRUE(reports.makeCurrent(reinterpret_cast<DeviceContext>(1), reinterpret_cast<RenderContext>(1)));
+    window->width = 1920;
+    window->height = 1080;
+    struct Case {
+        const char* what;
+        bool anySize;
+        int maxTextureSize;
+        int passWidth, passHeight, bandWidth, bandHeight; // 0: no targets, a box instead
+    };
+    const Case cases[] = {
+        {"textures of any size", true, 4096, 1536, 768, 1920, 816},
+        {"powers of two only", false, 4096, 1024, 512, 2048, 1024},
+        {"a limit below the band", true, 1024, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reports.boxes.clear();
+        reports.quitPosts.clear();
+        reports.extensions = std::string("GL_ARB_multitexture") + (c.anySize ? " GL_ARB_texture_non_power_of_two" : "");
+        window->maxTextureSize = c.maxTextureSize;
+        DemoScene scene(window, true);
+        for (int slot : {0, 12, 22})
+            EXPECT_NE(nullptr, scene.textures[slot]) << "pictures load either way";
+        if (c.passWidth == 0) {
+            ASSERT_EQ(1u, reports.boxes.size());
+            EXPECT_EQ("The frame at 1920x1080 needs textures of 1920 pixels a side; this OpenGL allows at most 1024.",
+                      reports.boxes[0].text);
+            EXPECT_EQ(1u, reports.quitPosts.size());
+            for (int slot : {2, 3, 10, 16, 23, 24})
+                EXPECT_EQ(nullptr, scene.textures[slot]) << "slot " << slot;
+            continue;
+        }
+        EXPECT_TRUE(reports.boxes.empty());
+        const Target sized[] = {{2, c.passWidth, c.passHeight, GL_CLAMP}, {16, c.passWidth, c.passHeight, GL_CLAMP},
+                                {3, 256, 256, GL_CLAMP},                  {9, 4, 4, GL_CLAMP},
+                                {23, c.bandWidth, c.bandHeight, GL_REPEAT}, {24, c.bandWidth, c.bandHeight, GL_REPEAT}};
+        for (const Target& t : sized) {
+            SCOPED_TRACE(testing::Message() << "slot " << t.slot);
+            ASSERT_NE(nullptr, scene.textures[t.slot]);
+            EXPECT_EQ(t.width, scene.textures[t.slot]->width);
+            EXPECT_EQ(t.height, scene.textures[t.slot]->height);
+            EXPECT_EQ(t.wrap, wrapOf(*scene.textures[t.slot], GL_TEXTURE_WRAP_S));
+        }
+    }
+}

@@ -38,6 +38,9 @@ const cli::CommandSpec spec{
                            "29.97 (default 60)"},
         {"data", 0, "DIR", "the data set (default: the current directory)"},
         {"size", 0, "WxH", "the window size (default 640x480; 64 to 8192 each way)"},
+        {"hd", 0, nullptr, "draw the whole frame sharp at the window's size: the\n"
+                           "640x480 layout scaled by min(W/640, H/272), the band\n"
+                           "centred with black around it"},
         {"display", 0, nullptr, "draw in a visible window instead of offscreen"},
         {"literal", 0, nullptr, "draw every scheduled call on its own: the slower\n"
                                 "reference picture the fast one is measured against"},
@@ -164,6 +167,7 @@ int capture(const cli::ParsedLine& line)
         r.everyBeats = cli::decimalValue(*g, 0.25, 1e6, "a number of beats, at least 0.25");
     r.renderer.onDisplay = line.has("display");
     r.renderer.literal = line.has("literal");
+    r.renderer.scaled = line.has("hd");
     r.overwrite = line.has("force");
     if (const cli::Given* g = line.last("jobs"))
         r.jobs = int(cli::wholeValue(*g, 1, 256, "a number of processes from 1 to 256"));

@@ -215,13 +215,13 @@ int sheet(ShowRenderer& show, const CaptureRequest& r)
     for (double b = 0; msAtBeat(b) < showEndMs; b += r.everyBeats)
         beats.push_back(b);
     // Thumbnails of the letterbox band, where the show draws; the bars stay black.
-    const int bandTop = 104, bandHeight = show.height() - 208;
+    const int bandBottom = show.bandBottom(), bandHeight = show.bandHeight();
     const int thumbWidth = 160, thumbHeight = std::max(1, 160 * bandHeight / show.width());
     ContactSheet sheet(thumbWidth, thumbHeight, 10, int(beats.size()));
     Progress progress("thumbnails", int64_t(beats.size()));
     for (size_t i = 0; i < beats.size() && !InterruptGuard::arrived(); ++i) {
         show.renderSettled(msAtBeat(beats[i]), r.rate);
-        const uint8_t* band = show.frame().data() + size_t(bandTop) * size_t(show.width()) * 4;
+        const uint8_t* band = show.frame().data() + size_t(bandBottom) * size_t(show.width()) * 4;
         char label[32];
         std::snprintf(label, sizeof label, "b %g", beats[i]);
         sheet.add(band, show.width(), bandHeight, label);

@@ -2,6 +2,7 @@
 #include "tools/capture/ShowRenderer.h"
 
 #include "app/DemoApp.h"
+#include "assets/DemoScene.h"
 #include "platform/GlWindow.h"
 #include "platform/HostFile.h"
 #include "platform/sdl/SdlDesktop.h"
@@ -47,6 +48,7 @@ bool ShowRenderer::start(const RendererOptions& options, std::string* error)
     show.fullscreen = false;
     show.width = options.width;
     show.height = options.height;
+    show.scaled = options.scaled;
     startShow(nullptr, show);
     started = true;
     if (!theWindow->ready) {
@@ -54,6 +56,15 @@ bool ShowRenderer::start(const RendererOptions& options, std::string* error)
         return false;
     }
     theWindow->pumpMessages();
+    if (options.scaled && theApp->scene) {
+        const int needed = theApp->scene->layout().largestTargetSide();
+        if (needed > theWindow->maxTextureSize) {
+            *error = "--hd at " + std::to_string(options.width) + "x" + std::to_string(options.height) +
+                     " needs textures of " + std::to_string(needed) + " pixels a side; this OpenGL allows " +
+                     std::to_string(theWindow->maxTextureSize);
+            return false;
+        }
+    }
     if (theWindow->quitRequested || !theApp->scene) {
         *error = "the show could not load its data (see the errors above)";
         return false;
@@ -93,6 +104,8 @@ void ShowRenderer::renderSettled(int32_t ms, const FrameRate& rate)
 
 int ShowRenderer::width() const { return started ? theWindow->width : 0; }
 int ShowRenderer::height() const { return started ? theWindow->height : 0; }
+int ShowRenderer::bandBottom() const { return started ? theApp->scene->layout().letterbox.y : 0; }
+int ShowRenderer::bandHeight() const { return started ? theApp->scene->layout().letterbox.height : 0; }
 
 std::string ShowRenderer::musicPath() const
 {

@@ -17,6 +17,7 @@ struct RendererOptions {
     int width = 640, height = 480;
     bool onDisplay = false; // a visible window instead of SDL's offscreen driver
     bool literal = false;   // every scheduled call drawn on its own
+    bool scaled = false;    // the whole frame drawn at the window's size, not for 640x480
 };
 
 class ShowRenderer {
@@ -41,6 +42,9 @@ public:
     const std::vector<uint8_t>& frame() const { return pixels; }
     int width() const;
     int height() const;
+    // The letterbox band's rows, counted from the bottom as frame() holds them.
+    int bandBottom() const;
+    int bandHeight() const;
     std::string musicPath() const;
 
 private:
