@@ -3,6 +3,7 @@
 #include "assets/DemoScene.h"
 #include "compose/GridDistortions.h"
 #include "compose/Overlays.h"
+#include "compose/SpinningFlashes.h"
 #include "platform/GlWindow.h"
 #include "timeline/FrameHooks.h"
 #include "timeline/RenderMode.h"
@@ -122,7 +123,12 @@ void runCall(DemoScene& scene, const ScheduledCall& c, BandDepth depth = BandDep
     case CallOp::pulseRings: scene.renderPulseRings(c.time, c.value[0]); break;
     case CallOp::tileRings: scene.renderTileRings(c.value[0], c.value[1]); break;
     case CallOp::zoomSwarm: scene.renderZoomSwarm(c.time, c.value[0]); break;
-    case CallOp::beatFlashes: scene.drawBeatFlashes(c.value[0], c.value[1]); break;
+    case CallOp::beatFlashes:
+        if (renderMode() == RenderMode::fast)
+            drawSummedBeatFlashes(scene, c.value[0], c.value[1]);
+        else
+            scene.drawBeatFlashes(c.value[0], c.value[1]);
+        break;
     case CallOp::overlayAdditive: overlayAdditive(c.value[0], w, h, *t, depth); break;
     case CallOp::overlayWave: overlayWave(c.value[0], c.value[1], c.value[2], c.value[3], w, h, *t); break;
     case CallOp::overlayInvertFrame: overlayInvertFrame(c.value[0], w, h, *t, depth); break;
