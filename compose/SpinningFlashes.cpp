@@ -24,11 +24,14 @@ constexpr int copies = FlashRhythm::copies;
 // blended pass does; the passes' sum is then the framebuffer's, short of the clamp.
 // One form samples the seven copies at coordinates given as planes over the window;
 // the other samples one copy where its own quad puts it, for passes it repeats.
+// Copies turned alike (two are never turned) are sampled once and counted `times`.
 const char* const fragmentHead = R"(#version 110
 uniform sampler2D fire;
 uniform vec3 sPlane[7];
 uniform vec3 tPlane[7];
 uniform float weight;
+uniform float times[7];
+uniform int distinct;
 uniform float repeats;
 uniform float alphaSum;
 vec3 term(vec2 st) {
@@ -40,8 +43,11 @@ vec3 term(vec2 st) {
 const char* const sevenCopies = R"(void main() {
   vec3 p = vec3(gl_FragCoord.xy, 1.0);
   vec3 sum = vec3(0.0);
-  for (int i = 0; i < 7; ++i)
-    sum += term(vec2(dot(sPlane[i], p), dot(tPlane[i], p)));
+  for (int i = 0; i < 7; ++i) {
+    if (i >= distinct)
+      break;
+    sum += term(vec2(dot(sPlane[i], p), dot(tPlane[i], p))) * times[i];
+  }
   gl_FragColor = vec4(min(sum * repeats, 255.0) / 255.0, alphaSum);
 }
 )";
@@ -53,7 +59,7 @@ const char* const oneCopy = R"(void main() {
 
 struct FlashProgram {
     GLuint program = 0;
-    GLint sPlane = -1, tPlane = -1, weight = -1, repeats = -1, alphaSum = -1;
+    GLint sPlane = -1, tPlane = -1, times = -1, distinct = -1, weight = -1, repeats = -1, alphaSum = -1;
 };
 
 // No vertex shader: the vertices go through the fixed-function stage as the quads do.
@@ -86,6 +92,8 @@ FlashProgram linkedProgram(const char* body)
     p.tPlane = glGetUniformLocation(program, "tPlane");
     p.weight = glGetUniformLocation(program, "weight");
     p.repeats = glGetUniformLocation(program, "repeats");
+    p.times = glGetUniformLocation(program, "times");
+    p.distinct = glGetUniformLocation(program, "distinct");
     p.alphaSum = glGetUniformLocation(program, "alphaSum");
     return p;
 }
@@ -181,17 +189,43 @@ void useProgram(const FlashProgram& p, double a, int repeats, int passes)
     glUniform1f(p.alphaSum, float(std::min(255.0, passes * std::round(a * a / 255)) / 255));
 }
 
+// The copies' turns, each once, with how many copies share it.
+struct DistinctTurns {
+    int count = 0;
+    float angle[copies];
+    float times[copies];
+};
+
+DistinctTurns distinctTurns(const FlashRhythm& rhythm)
+{
+    DistinctTurns d;
+    for (int i = 0; i < copies; ++i) {
+        int k = 0;
+        while (k < d.count && d.angle[k] != rhythm.angle[i])
+            ++k;
+        if (k == d.count) {
+            d.angle[d.count] = rhythm.angle[i];
+            d.times[d.count++] = 0;
+        }
+        d.times[k] += 1;
+    }
+    return d;
+}
+
 // One pass over the viewport samples all seven copies: every copy covers the whole
 // viewport, however it is turned.
 void sevenCopiesAtOnce(const FlashRhythm& rhythm, double a, int width, int height)
 {
+    const DistinctTurns turns = distinctTurns(rhythm);
     float s[copies][3], t[copies][3];
-    for (int i = 0; i < copies; ++i)
-        copyPlanes(rhythm.angle[i], width, height, s[i], t[i]);
+    for (int i = 0; i < turns.count; ++i)
+        copyPlanes(turns.angle[i], width, height, s[i], t[i]);
     const FlashProgram& p = flashProgram(true);
     useProgram(p, a, rhythm.count, rhythm.count * copies);
-    glUniform3fv(p.sPlane, copies, &s[0][0]);
-    glUniform3fv(p.tPlane, copies, &t[0][0]);
+    glUniform3fv(p.sPlane, turns.count, &s[0][0]);
+    glUniform3fv(p.tPlane, turns.count, &t[0][0]);
+    glUniform1fv(p.times, turns.count, turns.times);
+    glUniform1i(p.distinct, turns.count);
     glBegin(GL_QUADS);
     glVertex2i(0, 0);
     glVertex2i(width, 0);
@@ -205,9 +239,13 @@ void sevenCopiesAtOnce(const FlashRhythm& rhythm, double a, int width, int heigh
 // exactly where its blended passes sample it.
 void eachCopyOnce(const FlashRhythm& rhythm, double a, int width, int height, Texture& fire)
 {
-    useProgram(flashProgram(false), a, rhythm.count, rhythm.count);
-    for (int i = 0; i < copies; ++i)
-        spinQuadGeometry(rhythm.angle[i], flashScale, flashScale, width, height, fire);
+    const DistinctTurns turns = distinctTurns(rhythm);
+    const FlashProgram& p = flashProgram(false);
+    useProgram(p, a, rhythm.count, rhythm.count);
+    for (int i = 0; i < turns.count; ++i) {
+        glUniform1f(p.repeats, float(rhythm.count) * turns.times[i]);
+        spinQuadGeometry(turns.angle[i], flashScale, flashScale, width, height, fire);
+    }
 }
 
 } // namespace
