@@ -2,14 +2,17 @@
 // one call into the 512x256 pass finished with glFinish.
 // TROX_SCENE_DATA may name a folder with a full data set (data/ and its meshes);
 // otherwise small generated pictures and meshes stand in.
-// Each scene runs twice: into the pass, and into a 1x1 viewport, where nearly all
-// that is left is the vertex work (transform, clipping, set-up and binning).
+// Each scene runs into the pass and into a 1x1 viewport, where nearly all that is
+// left is the vertex work (transform, clipping, set-up and binning); and with the
+// instances outside the view volume sent, or skipped as the fast mode skips them.
 // Where the GL counts pipeline statistics the counters give, per call, the
 // primitives sent, those that survive clipping and the fragments shaded.
 #define GL_GLEXT_PROTOTYPES 1
 #include "tests/scenes/SceneWorld.h"
 
 #include "beat/Beat.h"
+#include "compose/SpinningFlashes.h"
+#include "scenes/ViewVolume.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -64,6 +67,7 @@ void runScene(benchmark::State& state, double beat, const std::function<void(Dem
     const int ms = msAtBeat(beat);
     auto once = [&] {
         world->beginPass(0, 0, 0);
+        scenes::setInstanceCulling(state.range(1) != 0);
         if (state.range(0) == tinyViewport)
             glViewport(0, 0, 1, 1);
         world->scene->setPerspective(95, 0.1f, 10000);
@@ -71,6 +75,7 @@ void runScene(benchmark::State& state, double beat, const std::function<void(Dem
         draw(*world->scene, ms, float(beat));
         glPopMatrix();
         glFinish();
+        scenes::setInstanceCulling(false);
     };
     for (auto _ : state)
         once();
@@ -123,11 +128,21 @@ void beatFlashes(benchmark::State& s)
 {
     runScene(s, 200.25, [](DemoScene& d, int, float b) { d.drawBeatFlashes(b, 0.047f); });
 }
+// The same two summed as the fast mode draws them.
+void beatFlashesRepeatedSummed(benchmark::State& s)
+{
+    runScene(s, 128.25, [](DemoScene& d, int, float b) { drawSummedBeatFlashes(d, b, 0.047f); });
+}
+void beatFlashesSummed(benchmark::State& s)
+{
+    runScene(s, 200.25, [](DemoScene& d, int, float b) { drawSummedBeatFlashes(d, b, 0.047f); });
+}
 
 } // namespace
 
-#define SCENE_BENCHMARK(name) \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)->ArgName("vertices_only")->Arg(pass)->Arg(tinyViewport)
+#define SCENE_BENCHMARK(name)                                                                         \
+    BENCHMARK(name)->Unit(benchmark::kMillisecond)->ArgNames({"vertices_only", "culled"})->ArgsProduct( \
+        {{pass, tinyViewport}, {0, 1}})
 
 SCENE_BENCHMARK(fogTunnel);
 SCENE_BENCHMARK(fogTunnelGridOnly);
@@ -138,7 +153,9 @@ SCENE_BENCHMARK(tileRings);
 SCENE_BENCHMARK(zoomSwarmMirrored);
 SCENE_BENCHMARK(zoomSwarmLit);
 // The flashes set a viewport of their own.
-BENCHMARK(beatFlashesRepeated)->Unit(benchmark::kMillisecond)->ArgName("vertices_only")->Arg(pass);
-BENCHMARK(beatFlashes)->Unit(benchmark::kMillisecond)->ArgName("vertices_only")->Arg(pass);
+BENCHMARK(beatFlashesRepeated)->Unit(benchmark::kMillisecond)->ArgNames({"vertices_only", "culled"})->Args({pass, 0});
+BENCHMARK(beatFlashes)->Unit(benchmark::kMillisecond)->ArgNames({"vertices_only", "culled"})->Args({pass, 0});
+BENCHMARK(beatFlashesRepeatedSummed)->Unit(benchmark::kMillisecond)->ArgNames({"vertices_only", "culled"})->Args({pass, 0});
+BENCHMARK(beatFlashesSummed)->Unit(benchmark::kMillisecond)->ArgNames({"vertices_only", "culled"})->Args({pass, 0});
 
 BENCHMARK_MAIN();

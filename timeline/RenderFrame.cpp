@@ -5,6 +5,7 @@
 #include "compose/Overlays.h"
 #include "compose/SpinningFlashes.h"
 #include "platform/GlWindow.h"
+#include "scenes/ViewVolume.h"
 #include "timeline/FrameHooks.h"
 #include "timeline/RenderMode.h"
 #include "timeline/Schedule.h"
@@ -172,6 +173,7 @@ void pulseRings(DemoScene& scene, PlanCursor& cursor)
 
 void scenePass(DemoScene& scene, PlanCursor& cursor)
 {
+    scenes::setInstanceCulling(renderMode() == RenderMode::fast);
     {
         LayerScope scope("scene-setup");
         glDepthMask(GL_TRUE);
