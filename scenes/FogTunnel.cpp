@@ -117,7 +117,7 @@ void DemoScene::renderFogTunnel(int ms)
     glRotatef(float(11.25 * f.spin), 0, 0, 1);
     glScalef(0.1f, 0.1f, 0.1f);
     {
-        scenes::MeshInstances bars(nokatMesh);
+        scenes::MeshInstances bars(nokatMesh, scenes::fogTunnelCovered());
         if (f.rings) {
             drawRingA(bars, b);
             drawRingB(bars, b);

@@ -13,8 +13,19 @@ namespace scenes {
 namespace {
 
 bool culling = false;
+bool covered = false;
 
 } // namespace
+
+void setFogTunnelCovered(bool on)
+{
+    covered = on;
+}
+
+bool fogTunnelCovered()
+{
+    return covered;
+}
 
 void setInstanceCulling(bool on)
 {
@@ -104,7 +115,10 @@ BoundingSphere boundingSphere(const Mesh& mesh)
     return sphere;
 }
 
-MeshInstances::MeshInstances(Mesh& mesh) : mesh(mesh), volume(ViewVolume::current()), bounds(boundingSphere(mesh)) {}
+MeshInstances::MeshInstances(Mesh& mesh, bool hidden)
+    : mesh(mesh), volume(ViewVolume::current()), bounds(boundingSphere(mesh)), hidden(hidden)
+{
+}
 
 MeshInstances::~MeshInstances()
 {
@@ -114,7 +128,7 @@ MeshInstances::~MeshInstances()
 
 void MeshInstances::draw()
 {
-    lastSkipped = culling && volume.excludes(bounds);
+    lastSkipped = hidden || (culling && volume.excludes(bounds));
     if (lastSkipped) {
         ++skipped;
         return;

@@ -11,6 +11,12 @@ namespace scenes {
 void setInstanceCulling(bool on);
 bool instanceCulling();
 
+// Whether the fog tunnel's picture is wholly cleared later in the frame (the spinning
+// mesh follows it), so that its bars need not be sent; its state is set all the same.
+// Off unless switched on.
+void setFogTunnelCovered(bool covered);
+bool fogTunnelCovered();
+
 // A sphere in an instance's object space.
 struct BoundingSphere {
     double centre[3];
@@ -43,7 +49,8 @@ BoundingSphere boundingSphere(const Mesh& mesh);
 // copy, drawn, would leave them.
 class MeshInstances {
 public:
-    explicit MeshInstances(Mesh& mesh);
+    // `hidden`: every copy is skipped, whatever the volume.
+    explicit MeshInstances(Mesh& mesh, bool hidden = false);
     ~MeshInstances();
     MeshInstances(const MeshInstances&) = delete;
     MeshInstances& operator=(const MeshInstances&) = delete;
@@ -56,6 +63,7 @@ private:
     Mesh& mesh;
     ViewVolume volume;
     BoundingSphere bounds;
+    bool hidden;
     bool lastSkipped = false;
 };
 

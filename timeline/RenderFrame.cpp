@@ -11,6 +11,8 @@
 #include "timeline/Schedule.h"
 #include "timeline/StackedOverlays.h"
 
+#include <algorithm>
+
 namespace {
 
 FrameLayerHook layerHook = nullptr;
@@ -96,6 +98,7 @@ public:
         return int(p - at);
     }
     void skip(int calls) { at += calls; }
+    bool scheduled(FrameLayer layer) const { return std::any_of(at, end, [=](const ScheduledCall& c) { return c.layer == layer; }); }
 
 private:
     const ScheduledCall* at;
@@ -171,9 +174,28 @@ void pulseRings(DemoScene& scene, PlanCursor& cursor)
     glPopMatrix();
 }
 
+// Skips that keep every pixel, for the fast mode's scene pass only: instances outside
+// the view, and the fog tunnel's bars when the spinning mesh's clear wipes them.
+class SceneSkips {
+public:
+    SceneSkips(bool culling, bool fogTunnelCovered)
+    {
+        scenes::setInstanceCulling(culling);
+        scenes::setFogTunnelCovered(fogTunnelCovered);
+    }
+    ~SceneSkips()
+    {
+        scenes::setInstanceCulling(false);
+        scenes::setFogTunnelCovered(false);
+    }
+    SceneSkips(const SceneSkips&) = delete;
+    SceneSkips& operator=(const SceneSkips&) = delete;
+};
+
 void scenePass(DemoScene& scene, PlanCursor& cursor)
 {
-    scenes::setInstanceCulling(renderMode() == RenderMode::fast);
+    const bool fast = renderMode() == RenderMode::fast;
+    SceneSkips skips(fast, fast && cursor.scheduled(FrameLayer::spinningMesh));
     {
         LayerScope scope("scene-setup");
         glDepthMask(GL_TRUE);

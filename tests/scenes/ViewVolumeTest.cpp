@@ -193,3 +193,55 @@ TEST(ViewVolume, SkippedInstancesLeaveThePictureAndStateAsDrawn)
 }
 
 } // namespace
+
+namespace {
+
+// The spinning mesh's clear wipes the fog tunnel's picture: with its bars left out the
+// pass and the state left for the layers after are the same, and no bar is sent.
+TEST(FogTunnel, CoveredByTheSpinningMeshLeavesThePassAndStateAsDrawn)
+{
+    SceneWorld* w = SceneWorld::get();
+    TROX_REQUIRE_SCENE(w);
+    for (double beat : {351.5, 421.5, 559.5}) {
+        const int ms = msAtBeat(beat);
+        struct Left {
+            std::vector<uint8_t> pass;
+            std::array<GLfloat, 4> texCoord{}, fogColour{}, clearColour{};
+            std::array<GLfloat, 3> normal{};
+            GLfloat fogEnd = 0;
+            GLuint64 fogTunnelPrimitives = 0;
+        } left[2];
+        for (bool covered : {false, true}) {
+            Left& l = left[covered];
+            w->beginPass(0.3f, 0.3f, 0.3f);
+            w->scene->setPerspective(95, 0.1f, 10000);
+            glTexCoord2f(-7, -7);
+            glNormal3f(-7, -7, -7);
+            scenes::setFogTunnelCovered(covered);
+            if (hasStatistics())
+                l.fogTunnelPrimitives = counted([&] { w->scene->renderFogTunnel(ms); }).sent;
+            else
+                w->scene->renderFogTunnel(ms);
+            scenes::setFogTunnelCovered(false);
+            glGetFloatv(GL_CURRENT_TEXTURE_COORDS, l.texCoord.data());
+            glGetFloatv(GL_CURRENT_NORMAL, l.normal.data());
+            w->scene->renderSpinningMesh(ms + 5000);
+            glGetFloatv(GL_FOG_COLOR, l.fogColour.data());
+            glGetFloatv(GL_COLOR_CLEAR_VALUE, l.clearColour.data());
+            glGetFloatv(GL_FOG_END, &l.fogEnd);
+            l.pass = w->readPass();
+        }
+        EXPECT_EQ(left[0].pass, left[1].pass) << beat;
+        EXPECT_EQ(left[0].texCoord, left[1].texCoord) << beat;
+        EXPECT_EQ(left[0].normal, left[1].normal) << beat;
+        EXPECT_EQ(left[0].fogColour, left[1].fogColour) << beat;
+        EXPECT_EQ(left[0].clearColour, left[1].clearColour) << beat;
+        EXPECT_EQ(left[0].fogEnd, left[1].fogEnd) << beat;
+        if (hasStatistics()) {
+            EXPECT_EQ(left[1].fogTunnelPrimitives, 0u) << beat;
+            EXPECT_GT(left[0].fogTunnelPrimitives, 0u) << beat;
+        }
+    }
+}
+
+} // namespace
