@@ -31,6 +31,8 @@ public:
     void buildDisplayList();
     void drawList();
     void drawImmediate();
+    // Sets the current texture coordinate and normal as either drawing leaves them.
+    void leaveLastCorner() const;
 
     bool allocated = false;
     GLuint displayList = 0;

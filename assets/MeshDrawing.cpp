@@ -82,3 +82,13 @@ void Mesh::drawImmediate()
     }
     glEnd();
 }
+
+void Mesh::leaveLastCorner() const
+{
+    if (faceCount == 0)
+        return;
+    const MeshFace& face = faces[size_t(faceCount) - 1];
+    const size_t v = size_t(face.vertices[2]) * 3;
+    glTexCoord2f(face.texCoords[2][0], face.texCoords[2][1]);
+    glNormal3f(vertexNormals[v], vertexNormals[v + 1], vertexNormals[v + 2]);
+}

@@ -1,8 +1,22 @@
 // The spinning flashes of the scene pass and the turned quad they are made of.
 #pragma once
 
+class DemoScene;
+struct FlashRhythm;
 class Texture;
 
 // Draws the whole texture centred, turned by angle (degrees, clockwise on screen),
 // then stretched to width*scaleX by height*scaleY pixels, added with alpha.
 void drawSpinQuad(float alpha, float angle, float scaleX, float scaleY, int width, int height, Texture& texture);
+
+// The flashes of one beat into a width x height pass, one turned quad at a time.
+void drawFlashes(const FlashRhythm& rhythm, int width, int height, Texture& fire);
+
+// The same flashes summed in one shaded pass over the viewport. Each term is rounded
+// as its blended pass rounds it, so the sum differs from drawFlashes only where a
+// texel is sampled at a slightly other place; the GL state left behind is the same.
+// Where the state or the driver does not allow it, the quads are drawn one by one.
+void drawSummedFlashes(const FlashRhythm& rhythm, int width, int height, Texture& fire);
+
+// DemoScene::drawBeatFlashes summed as drawSummedFlashes sums.
+void drawSummedBeatFlashes(DemoScene& scene, float beat, float strength);

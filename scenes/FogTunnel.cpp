@@ -4,6 +4,7 @@
 
 #include "assets/DemoScene.h"
 #include "scenes/SceneBeat.h"
+#include "scenes/ViewVolume.h"
 
 #include <GL/gl.h>
 #include <cmath>
@@ -11,16 +12,16 @@
 namespace {
 
 // Bars use the display list: the same primitives as the immediate-mode mesh, far cheaper.
-void drawBar(float scale)
+void drawBar(scenes::MeshInstances& bars, float scale)
 {
     glPushMatrix();
     glScalef(scale, scale, scale);
     glRotatef(-90, 1, 0, 0);
-    nokatMesh.drawList();
+    bars.draw();
     glPopMatrix();
 }
 
-void drawRingA(double b)
+void drawRingA(scenes::MeshInstances& bars, double b)
 {
     glPushMatrix();
     glTranslatef(0, 0, float(4000 * std::fmod(b / 4, 1.0) - 2000));
@@ -32,13 +33,13 @@ void drawRingA(double b)
         if (k % 3 == 0)
             glScalef(1, 0.5f, 5);
         glScalef(0.125f, 1.25f, 0.5f);
-        drawBar(20);
+        drawBar(bars, 20);
         glPopMatrix();
     }
     glPopMatrix();
 }
 
-void drawRingB(double b)
+void drawRingB(scenes::MeshInstances& bars, double b)
 {
     glPushMatrix();
     glTranslatef(0, 0, float(1500 * std::sin(0.31416 * b) - 300));
@@ -50,7 +51,7 @@ void drawRingB(double b)
         if (k % 4 == 0)
             glScalef(1, 0.5f, 15);
         glScalef(0.1f, 0.5f, 0.35f);
-        drawBar(20);
+        drawBar(bars, 20);
         glPopMatrix();
     }
     glPopMatrix();
@@ -63,7 +64,7 @@ struct GridFrame {
     double swing;    // w, 0..1
 };
 
-void drawGridRow(const GridFrame& grid, int r, int s)
+void drawGridRow(scenes::MeshInstances& bars, const GridFrame& grid, int r, int s)
 {
     for (int k = 0; k < 12; ++k, s += r) {
         glPushMatrix();
@@ -80,13 +81,13 @@ void drawGridRow(const GridFrame& grid, int r, int s)
         glScalef(0.025f, 1, 1);
         glTranslatef(-300, 0, 0);
         if (!scenes::divisible(k - grid.gapPhase + r, grid.gapPeriod))
-            drawBar(13);
+            drawBar(bars, 13);
         glPopMatrix();
         glPopMatrix();
     }
 }
 
-void drawGrid(double b, int j)
+void drawGrid(scenes::MeshInstances& bars, double b, int j)
 {
     using namespace scenes;
     const GridFrame grid{j + 12, 2 + truncInt(10 * std::fmod(b / 8, 1.0)), truncInt(-2 * b), std::fmod(b / 2, 1.0)};
@@ -95,7 +96,7 @@ void drawGrid(double b, int j)
         glPushMatrix();
         glTranslatef(0, 0, float(450 * frac(b)));
         glTranslatef(0, 0, float(450 * r));
-        drawGridRow(grid, r, s0);
+        drawGridRow(bars, grid, r, s0);
         glPopMatrix();
     }
 }
@@ -115,12 +116,15 @@ void DemoScene::renderFogTunnel(int ms)
     applyCameraPath(beat);
     glRotatef(float(11.25 * f.spin), 0, 0, 1);
     glScalef(0.1f, 0.1f, 0.1f);
-    if (f.rings) {
-        drawRingA(b);
-        drawRingB(b);
+    {
+        scenes::MeshInstances bars(nokatMesh, scenes::fogTunnelCovered());
+        if (f.rings) {
+            drawRingA(bars, b);
+            drawRingB(bars, b);
+        }
+        if (f.grid)
+            drawGrid(bars, b, f.gridSize);
     }
-    if (f.grid)
-        drawGrid(b, f.gridSize);
     glPopMatrix();
     resetTextureUnits();
 }

@@ -4,6 +4,7 @@
 
 #include "assets/DemoScene.h"
 #include "scenes/SceneBeat.h"
+#include "scenes/ViewVolume.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -38,7 +39,7 @@ struct SwarmFrame {
     scenes::SwarmCopyScale scale;
 };
 
-void drawCopy(const SwarmFrame& frame, int n)
+void drawCopy(const SwarmFrame& frame, scenes::MeshInstances& copies, int n)
 {
     glPushMatrix();
     const double g = std::pow(2.0, 0.1 * n);
@@ -58,7 +59,7 @@ void drawCopy(const SwarmFrame& frame, int n)
         glScalef(1.5f, 1.5f, 1.5f);
     if (frame.scale.shrinking)
         glScalef(frame.scale.shrink, frame.scale.shrink, frame.scale.shrink);
-    nokatMesh.drawList();
+    copies.draw();
     glPopMatrix();
     glPopMatrix();
 }
@@ -89,9 +90,12 @@ void DemoScene::renderZoomSwarm(int ms, float beat)
     const double x = ms * 0.006666666666666667;
     const double s = 1 / std::pow(2.0, 0.1 * x);
     glScaled(s, s, s);
-    const SwarmWindow copies = swarmCopyWindow(ms);
-    for (int n = copies.first; n < copies.end; ++n)
-        drawCopy(frame, n);
+    const SwarmWindow window = swarmCopyWindow(ms);
+    {
+        MeshInstances copies(nokatMesh);
+        for (int n = window.first; n < window.end; ++n)
+            drawCopy(frame, copies, n);
+    }
     if (look == SwarmLook::lit) {
         glDisable(GL_FOG);
         glDisable(GL_LIGHTING);

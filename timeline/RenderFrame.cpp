@@ -3,11 +3,15 @@
 #include "assets/DemoScene.h"
 #include "compose/GridDistortions.h"
 #include "compose/Overlays.h"
+#include "compose/SpinningFlashes.h"
 #include "platform/GlWindow.h"
+#include "scenes/ViewVolume.h"
 #include "timeline/FrameHooks.h"
 #include "timeline/RenderMode.h"
 #include "timeline/Schedule.h"
 #include "timeline/StackedOverlays.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -94,6 +98,7 @@ public:
         return int(p - at);
     }
     void skip(int calls) { at += calls; }
+    bool scheduled(FrameLayer layer) const { return std::any_of(at, end, [=](const ScheduledCall& c) { return c.layer == layer; }); }
 
 private:
     const ScheduledCall* at;
@@ -122,7 +127,12 @@ void runCall(DemoScene& scene, const ScheduledCall& c, BandDepth depth = BandDep
     case CallOp::pulseRings: scene.renderPulseRings(c.time, c.value[0]); break;
     case CallOp::tileRings: scene.renderTileRings(c.value[0], c.value[1]); break;
     case CallOp::zoomSwarm: scene.renderZoomSwarm(c.time, c.value[0]); break;
-    case CallOp::beatFlashes: scene.drawBeatFlashes(c.value[0], c.value[1]); break;
+    case CallOp::beatFlashes:
+        if (renderMode() == RenderMode::fast)
+            drawSummedBeatFlashes(scene, c.value[0], c.value[1]);
+        else
+            scene.drawBeatFlashes(c.value[0], c.value[1]);
+        break;
     case CallOp::overlayAdditive: overlayAdditive(c.value[0], w, h, *t, depth); break;
     case CallOp::overlayWave: overlayWave(c.value[0], c.value[1], c.value[2], c.value[3], w, h, *t); break;
     case CallOp::overlayInvertFrame: overlayInvertFrame(c.value[0], w, h, *t, depth); break;
@@ -164,8 +174,28 @@ void pulseRings(DemoScene& scene, PlanCursor& cursor)
     glPopMatrix();
 }
 
+// Skips that keep every pixel, for the fast mode's scene pass only: instances outside
+// the view, and the fog tunnel's bars when the spinning mesh's clear wipes them.
+class SceneSkips {
+public:
+    SceneSkips(bool culling, bool fogTunnelCovered)
+    {
+        scenes::setInstanceCulling(culling);
+        scenes::setFogTunnelCovered(fogTunnelCovered);
+    }
+    ~SceneSkips()
+    {
+        scenes::setInstanceCulling(false);
+        scenes::setFogTunnelCovered(false);
+    }
+    SceneSkips(const SceneSkips&) = delete;
+    SceneSkips& operator=(const SceneSkips&) = delete;
+};
+
 void scenePass(DemoScene& scene, PlanCursor& cursor, const FrameGeometry& frame)
 {
+    const bool fast = renderMode() == RenderMode::fast;
+    SceneSkips skips(fast, fast && cursor.scheduled(FrameLayer::spinningMesh));
     {
         LayerScope scope("scene-setup");
         glDepthMask(GL_TRUE);
