@@ -8,6 +8,7 @@
 #include "compose/AdditiveStack.h"
 
 #include "assets/Texture.h"
+#include "compose/BlendedTerm.h"
 #include "compose/GridDistortions.h"
 #include "compose/ScreenSetup.h"
 
@@ -100,15 +101,12 @@ std::string fragmentSource(const Terms& terms)
     for (char t : terms)
         weights += t - '0';
     std::string s = "#version 110\nuniform sampler2D layer[" + std::to_string(count) + "];\nuniform float weight["
-        + std::to_string(weights) + "];\nvoid main() {\n  vec3 sum = vec3(0.0);\n  vec3 x, c, t;\n";
+        + std::to_string(weights) + "];\n" + blendedTermGlsl + "void main() {\n  vec3 sum = vec3(0.0);\n  vec3 c;\n";
     for (int i = 0, w = 0; i < count; ++i) {
         const std::string n = std::to_string(i);
-        s += "  x = texture2D(layer[" + n + "], gl_TexCoord[" + n + "].st).rgb * 255.0;\n"
-             "  c = floor(x + 0.5);\n"
-             "  c -= step(0.5, c - x) * mod(c, 2.0);\n";
+        s += "  c = texelSteps(texture2D(layer[" + n + "], gl_TexCoord[" + n + "].st).rgb);\n";
         for (int k = 0; k < terms[i] - '0'; ++k, ++w)
-            s += "  t = c * weight[" + std::to_string(w) + "];\n"
-                 "  sum += floor((t + floor(t / 256.0) + 128.0) / 256.0);\n";
+            s += "  sum += weighed(c, weight[" + std::to_string(w) + "]);\n";
     }
     return s + "  gl_FragColor = vec4(min(sum, 255.0) / 255.0, 0.0);\n}\n";
 }
@@ -159,13 +157,6 @@ GLuint programFor(const Terms& terms)
     return programs[terms] = linkedProgram(terms);
 }
 
-// The blend weighs by the alpha in 8-bit steps, after the colour clamp, its halves
-// rounded to even as the framebuffer's conversion does.
-float alphaSteps(float alpha)
-{
-    return std::nearbyint(std::clamp(alpha, 0.0f, 1.0f) * 255.0f);
-}
-
 void setUnit(int unit, const StackedTexture& layer, const float* st)
 {
     glActiveTexture(GLenum(GL_TEXTURE0 + unit));
@@ -207,7 +198,7 @@ int fetchesOf(const StackedTexture* layers, int count, bool share, Fetch* fetche
             *f = Fetch{&layers[i], 0, {}};
             ++n;
         }
-        f->weight[f->terms++] = alphaSteps(layers[i].alpha);
+        f->weight[f->terms++] = blendAlphaSteps(layers[i].alpha);
     }
     return n;
 }

@@ -4,6 +4,7 @@
 
 #include "assets/AdditiveDraws.h"
 #include "assets/DemoScene.h"
+#include "compose/BlendedTerm.h"
 #include "compose/FlashRhythm.h"
 #include "compose/ScreenSetup.h"
 
@@ -34,9 +35,10 @@ uniform float times[7];
 uniform int distinct;
 uniform float repeats;
 uniform float alphaSum;
-vec3 term(vec2 st) {
-  vec3 c = floor(texture2D(fire, st).rgb * 255.0 + 0.5);
-  return floor(c * weight / 255.0 + 0.5);
+)";
+
+const char* const termSource = R"(vec3 term(vec2 st) {
+  return weighed(texelSteps(texture2D(fire, st).rgb), weight);
 }
 )";
 
@@ -71,8 +73,8 @@ FlashProgram linkedProgram(const char* body)
     if (!version || std::sscanf(version, "%d", &major) != 1 || major < 2)
         return p;
     const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
-    const char* sources[2] = {fragmentHead, body};
-    glShaderSource(shader, 2, sources, nullptr);
+    const char* sources[4] = {fragmentHead, blendedTermGlsl, termSource, body};
+    glShaderSource(shader, 4, sources, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -130,11 +132,6 @@ void copyPlanes(float angle, int width, int height, float* s, float* t)
     t[0] = float(sine / w);
     t[1] = float(cosine / h);
     t[2] = float(0.5 - sine / (2 * flashScale) - cosine / (2 * flashScale));
-}
-
-double alphaSteps(float alpha)
-{
-    return std::round(std::clamp(alpha, 0.0f, 1.0f) * 255.0f);
 }
 
 // The state drawSpinQuad sets before its transform.
@@ -274,7 +271,7 @@ void drawSummedFlashes(const FlashRhythm& rhythm, int width, int height, Texture
         drawFlashes(rhythm, width, height, fire);
         return;
     }
-    const double a = alphaSteps(alpha);
+    const double a = blendAlphaSteps(alpha);
     glBlendFunc(GL_ONE, GL_ONE);
     if (rhythm.count == 1)
         sevenCopiesAtOnce(rhythm, a, width, height);
