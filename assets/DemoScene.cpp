@@ -96,6 +96,11 @@ DemoScene::DemoScene(GlWindow* window, bool scaledFrame)
         file.mesh->load(file.path);
     for (const ScenePictureFile& picture : scenePictureFiles)
         textures[picture.slot] = loadJpeg(picture.path, 3);
+    makeTargets();
+}
+
+void DemoScene::makeTargets()
+{
     const FrameGeometry frame = layout();
     if (scaledFrame && !targetsFit(frame, *window))
         return;
@@ -108,6 +113,19 @@ DemoScene::DemoScene(GlWindow* window, bool scaledFrame)
     for (int slot : clampedTargets)
         if (textures[slot])
             textures[slot]->setRepeat(false);
+}
+
+void DemoScene::followWindowSize()
+{
+    const double k = ::frameScale(window->width, window->height);
+    if (!scaledFrame || k == frameScale)
+        return;
+    frameScale = k;
+    for (const TargetSlot& target : targetSlots(layout())) {
+        delete textures[target.slot];
+        textures[target.slot] = nullptr;
+    }
+    makeTargets();
 }
 
 FrameGeometry DemoScene::layout() const

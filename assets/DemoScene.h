@@ -48,12 +48,18 @@ public:
     void renderFrame(int ms);
     // The frame's layout in the window as it is now.
     FrameGeometry layout() const;
+    // A scaled frame whose window changed size (a switch between fullscreen and a
+    // window) gets targets made anew for it, black; its layout would not fit them.
+    void followWindowSize();
 
     Texture* textures[slotCount]; // slots below filledSlots filled by the constructor
     GlWindow* window;             // not owned
     bool scaledFrame;
     bool anySizeTextures; // the driver takes textures whose sides are not powers of two
     double frameScale;    // of a scaled frame, fixed when its targets were made
+
+private:
+    void makeTargets();
 };
 
 extern Mesh nokatMesh;

@@ -328,6 +328,7 @@ void setFrameLayerHook(FrameLayerHook hook, void* user)
 
 void DemoScene::renderFrame(int ms)
 {
+    followWindowSize();
     if (!slotsFilled(*this))
         return;
     const FramePlan plan = planFrame(ms);

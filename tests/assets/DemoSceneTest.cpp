@@ -255,3 +255,39 @@ TEST_F(DemoSceneTest, AScaledFrameMakesItsTargetsForTheWindowOrReportsTheDrivers
         }
     }
 }
+
+// Switching between fullscreen and a window changes a scaled frame's layout, which
+// the old targets would not hold; a frame drawn for 640x480 keeps its targets.
+TEST_F(DemoSceneTest, AScaledFrameRemakesItsTargetsWhenTheWindowChangesSize)
+{
+    TROX_REQUIRE_GL(gl);
+    ASSERT_TRUE(reports.makeCurrent(reinterpret_cast<DeviceContext>(1), reinterpret_cast<RenderContext>(1)));
+    reports.extensions = "GL_ARB_multitexture GL_ARB_texture_non_power_of_two";
+    window->maxTextureSize = 4096;
+    struct Case {
+        bool scaled;
+        int width, height;        // the window after the switch
+        int passWidth, bandWidth; // the targets then
+    };
+    const Case cases[] = {
+        {true, 960, 540, 768, 960}, {true, 1920, 1080, 1536, 1920}, {false, 960, 540, 512, 1024}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.scaled ? "scaled, " : "fixed, ") << c.width << "x" << c.height);
+        window->width = 1920;
+        window->height = 1080;
+        DemoScene scene(window, c.scaled);
+        window->width = c.width;
+        window->height = c.height;
+        scene.followWindowSize();
+        for (int slot : {2, 16, 23, 24})
+            ASSERT_NE(nullptr, scene.textures[slot]) << "slot " << slot;
+        EXPECT_EQ(c.passWidth, scene.textures[2]->width);
+        EXPECT_EQ(c.passWidth, scene.textures[16]->width);
+        EXPECT_EQ(c.bandWidth, scene.textures[23]->width);
+        EXPECT_EQ(c.bandWidth, scene.textures[24]->width);
+        EXPECT_EQ(GL_CLAMP, wrapOf(*scene.textures[2], GL_TEXTURE_WRAP_S));
+        const FrameGeometry frame = scene.layout();
+        EXPECT_LE(frame.letterbox.width, c.width);
+        EXPECT_LE(frame.passWidth, c.width);
+    }
+}
