@@ -12,27 +12,6 @@
 
 namespace {
 
-struct Difference {
-    int largest = 0;
-    double mean = 0; // per channel, over the band
-};
-
-Difference difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
-{
-    Difference d;
-    long sum = 0, count = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (i % 4 == 3)
-            continue;
-        const int diff = std::abs(int(a[i]) - int(b[i]));
-        d.largest = std::max(d.largest, diff);
-        sum += diff;
-        ++count;
-    }
-    d.mean = double(sum) / double(count);
-    return d;
-}
-
 // Detail in every channel, so that filtering lands between texel values.
 std::unique_ptr<Texture> detailed(int size, int filterLevel, bool repeat)
 {
@@ -145,7 +124,7 @@ TEST(AdditiveStack, ShaderSumIsTheBlendedPasses)
     for (const StackSupport& passes : {support, StackSupport{StackPath::shader, 3}})
         for (const Case& c : cases) {
             const Drawn d = drawBoth(c.layers, passes);
-            EXPECT_EQ(difference(d.oneByOne, d.stacked).largest, 0) << c.name << ", " << passes.units << " a pass";
+            EXPECT_EQ(colourDifference(d.oneByOne, d.stacked).largest, 0) << c.name << ", " << passes.units << " a pass";
         }
 }
 
@@ -162,7 +141,7 @@ TEST(AdditiveStack, CombinerSumDiffersOnlyByTheRoundingBetweenPasses)
                                                 quad(*t.picture, 1.0f), quad(*t.small, 1.0f),
                                                 quad(*t.target, 1.0f),  wave(*t.picture, 1.0f, 2.0f)};
     const Drawn d = drawBoth(layers, combiners);
-    const Difference diff = difference(d.oneByOne, d.stacked);
+    const ColourDifference diff = colourDifference(d.oneByOne, d.stacked);
     EXPECT_LE(diff.largest, 3);
     EXPECT_LE(diff.mean, 0.75);
 

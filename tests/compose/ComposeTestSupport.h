@@ -4,7 +4,9 @@
 #include "assets/Texture.h"
 #include "tests/support/HeadlessGl.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -51,4 +53,26 @@ inline void clearWindow(float r, float g, float b)
 inline const uint8_t* pixelAt(const std::vector<uint8_t>& rgba, int width, int x, int y)
 {
     return rgba.data() + (size_t(y) * width + x) * 4;
+}
+
+// How far two RGBA reads lie apart in their colour channels (alpha left out).
+struct ColourDifference {
+    int largest = 0;
+    double mean = 0; // per channel
+};
+
+inline ColourDifference colourDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    ColourDifference d;
+    long sum = 0, count = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (i % 4 == 3)
+            continue;
+        const int diff = std::abs(int(a[i]) - int(b[i]));
+        d.largest = std::max(d.largest, diff);
+        sum += diff;
+        ++count;
+    }
+    d.mean = count ? double(sum) / double(count) : 0.0;
+    return d;
 }

@@ -83,26 +83,6 @@ void rampPass()
     glEnd();
 }
 
-struct PassDifference {
-    int largest = 0;
-    double mean = 0;
-};
-
-PassDifference passDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
-{
-    PassDifference d;
-    long sum = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (i % 4 == 3)
-            continue;
-        const int diff = std::abs(int(a[i]) - int(b[i]));
-        d.largest = std::max(d.largest, diff);
-        sum += diff;
-    }
-    d.mean = double(sum) / double(a.size() / 4 * 3);
-    return d;
-}
-
 // The state the flashes leave for the rest of the frame.
 struct FlashState {
     GLint viewport[4], blend[4], texture, program, depthMask, active;
@@ -179,7 +159,7 @@ TEST(SummedFlashes, AreTheQuadsOneByOneWithinTheRounding)
         ASSERT_EQ(rhythm.count, c.entries) << c.beat;
         const Flashed literal = flashed(rhythm, *fire, false);
         const Flashed summed = flashed(rhythm, *fire, true);
-        const PassDifference d = passDifference(literal.pixels, summed.pixels);
+        const ColourDifference d = colourDifference(literal.pixels, summed.pixels);
         EXPECT_LE(d.largest, 4) << c.beat;
         EXPECT_LE(d.mean, 0.25) << c.beat;
         EXPECT_EQ(std::memcmp(&literal.state, &summed.state, sizeof(FlashState)), 0) << c.beat;
