@@ -98,7 +98,10 @@ public:
         return int(p - at);
     }
     void skip(int calls) { at += calls; }
-    bool scheduled(FrameLayer layer) const { return std::any_of(at, end, [=](const ScheduledCall& c) { return c.layer == layer; }); }
+    bool scheduled(FrameLayer layer) const
+    {
+        return std::any_of(at, end, [=](const ScheduledCall& c) { return c.layer == layer; });
+    }
 
 private:
     const ScheduledCall* at;
