@@ -20,6 +20,8 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -94,17 +96,36 @@ using Terms = std::string;
 // x * 255 is exact in float, so the tie test sees true halves: a clamped texture's
 // border blend makes many of them. The product is the blend's
 // (t + t / 256 + 128) / 256, which is not the nearest step for every t.
-std::string fragmentSource(const Terms& terms)
+// With offsets, a fetch's coordinates are the pixel's place in the band plus the
+// wave's offsets for its column (t) and its row (s), four waves to a texel of the
+// offset texture: rows 0 and 1 of it hold the first four's, rows 2 and 3 the rest's.
+std::string fragmentSource(const Terms& terms, bool offsets)
 {
     const int count = int(terms.size());
     int weights = 0;
     for (char t : terms)
         weights += t - '0';
     std::string s = "#version 110\nuniform sampler2D layer[" + std::to_string(count) + "];\nuniform float weight["
-        + std::to_string(weights) + "];\n" + blendedTermGlsl + "void main() {\n  vec3 sum = vec3(0.0);\n  vec3 c;\n";
+        + std::to_string(weights) + "];\n";
+    if (offsets)
+        s += "uniform sampler2D offsets;\nuniform vec4 band;\nuniform float across;\n";
+    s += std::string(blendedTermGlsl) + "void main() {\n  vec3 sum = vec3(0.0);\n  vec3 c;\n";
+    if (offsets) {
+        s += "  vec2 p = gl_FragCoord.xy - band.xy;\n  vec2 at = p * band.zw;\n"
+             "  vec4 t0 = texture2D(offsets, vec2(p.x * across, 0.125));\n"
+             "  vec4 s0 = texture2D(offsets, vec2(p.y * across, 0.375));\n";
+        if (count > 4)
+            s += "  vec4 t1 = texture2D(offsets, vec2(p.x * across, 0.625));\n"
+                 "  vec4 s1 = texture2D(offsets, vec2(p.y * across, 0.875));\n";
+    }
     for (int i = 0, w = 0; i < count; ++i) {
         const std::string n = std::to_string(i);
-        s += "  c = texelSteps(texture2D(layer[" + n + "], gl_TexCoord[" + n + "].st).rgb);\n";
+        std::string at = "gl_TexCoord[" + n + "].st";
+        if (offsets) {
+            const std::string group = std::to_string(i / 4), lane(1, "xyzw"[i % 4]);
+            at = "at + vec2(s" + group + "." + lane + ", t" + group + "." + lane + ")";
+        }
+        s += "  c = texelSteps(texture2D(layer[" + n + "], " + at + ").rgb);\n";
         for (int k = 0; k < terms[i] - '0'; ++k, ++w)
             s += "  sum += weighed(c, weight[" + std::to_string(w) + "]);\n";
     }
@@ -122,11 +143,11 @@ GLuint compiled(GLenum type, const std::string& source)
     return ok ? shader : 0;
 }
 
-GLuint linkedProgram(const Terms& terms)
+GLuint linkedProgram(const Terms& terms, bool offsets)
 {
     const int count = int(terms.size());
-    const GLuint vertex = compiled(GL_VERTEX_SHADER, vertexSource(count));
-    const GLuint fragment = compiled(GL_FRAGMENT_SHADER, fragmentSource(terms));
+    const GLuint vertex = compiled(GL_VERTEX_SHADER, vertexSource(offsets ? 0 : count));
+    const GLuint fragment = compiled(GL_FRAGMENT_SHADER, fragmentSource(terms, offsets));
     if (!vertex || !fragment)
         return 0;
     const GLuint program = glCreateProgram();
@@ -142,19 +163,22 @@ GLuint linkedProgram(const Terms& terms)
     for (int i = 0; i < count; ++i)
         samplers[i] = i;
     glUniform1iv(glGetUniformLocation(program, "layer"), count, samplers);
+    if (offsets)
+        glUniform1i(glGetUniformLocation(program, "offsets"), count);
     glUseProgram(0);
     return program;
 }
 
 // One program per way of sharing the terms out, made at first use; 0 where the
 // driver failed.
-GLuint programFor(const Terms& terms)
+GLuint programFor(const Terms& terms, bool offsets = false)
 {
-    static std::map<Terms, GLuint> programs;
-    const auto known = programs.find(terms);
+    static std::map<std::pair<Terms, bool>, GLuint> programs;
+    const auto key = std::make_pair(terms, offsets);
+    const auto known = programs.find(key);
     if (known != programs.end())
         return known->second;
-    return programs[terms] = linkedProgram(terms);
+    return programs[key] = linkedProgram(terms, offsets);
 }
 
 void setUnit(int unit, const StackedTexture& layer, const float* st)
@@ -211,18 +235,19 @@ Terms termsOf(const Fetch* fetches, int count)
     return terms;
 }
 
-void useWeights(const Fetch* fetches, int count, StackPath path)
+GLuint useWeights(const Fetch* fetches, int count, StackPath path, bool offsets = false)
 {
     if (path != StackPath::shader)
-        return;
+        return 0;
     GLfloat weights[maxUnits * maxTermsPerFetch];
     int w = 0;
     for (int u = 0; u < count; ++u)
         for (int k = 0; k < fetches[u].terms; ++k)
             weights[w++] = fetches[u].weight[k];
-    const GLuint program = programFor(termsOf(fetches, count));
+    const GLuint program = programFor(termsOf(fetches, count), offsets);
     glUseProgram(program);
     glUniform1fv(glGetUniformLocation(program, "weight"), w, weights);
+    return program;
 }
 
 void endPass(int count, StackPath path)
@@ -275,6 +300,103 @@ void drawWavePass(const Fetch* fetches, int count, StackPath path, const Corners
     endPass(count, path);
 }
 
+// A wave's coordinates are the band position plus an offset that depends on the
+// column alone (t) and one that depends on the row alone (s), each linear between
+// grid lines: every triangle of the grid interpolates just that. So one quad can
+// draw the waves, with the offsets at the pixels' centres looked up from a float
+// texture; on a software rasterizer that spares shading the blocks along the grid's
+// 2048 triangle edges twice. The coordinates differ from the grid's in the last bits.
+constexpr int offsetRows = 4;
+
+class WaveOffsets {
+public:
+    // The offsets of a band of width x height fit one texture of the driver's.
+    static bool fit(int width, int height)
+    {
+        static const GLint largest = [] {
+            GLint size = 0;
+            glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+            return size;
+        }();
+        return sideFor(width, height) <= largest;
+    }
+
+    // Fills and binds the offsets of up to eight waves over a band of width x height.
+    void load(const Fetch* fetches, int count, int width, int height)
+    {
+        const int side = sideFor(width, height);
+        if (!name)
+            glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        if (side != this->side) {
+            this->side = side;
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F_ARB, side, offsetRows, 0, GL_RGBA, GL_FLOAT, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            texels.assign(size_t(side) * offsetRows * 4, 0.0f);
+        }
+        Coordinates st;
+        for (int u = 0; u < count; ++u) {
+            const StackedTexture& wave = *fetches[u].layer;
+            waveGridCoordinates(wave.waveT, wave.waveS, wave.phase, st.data());
+            // Column c of row 0 carries t's offset alone, row m of column 0 s's alone.
+            float* columns = &texels[size_t(u / 4) * 2 * side * 4 + u % 4];
+            between(width, [&](int c) { return st[2 * c + 1]; }, columns);
+            between(height, [&](int m) { return st[2 * m * (cells + 1)]; }, columns + side * 4);
+        }
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, side, offsetRows, GL_RGBA, GL_FLOAT, texels.data());
+    }
+    int width() const { return side; }
+
+private:
+    static int sideFor(int width, int height)
+    {
+        int side = 1;
+        while (side < std::max(width, height))
+            side *= 2;
+        return side;
+    }
+
+    // The offset at each pixel centre of `pixels`, linear between the grid lines' values.
+    template <typename AtLine>
+    static void between(int pixels, const AtLine& atLine, float* out)
+    {
+        for (int p = 0; p < pixels; ++p, out += 4) {
+            const double at = (p + 0.5) * cells / pixels;
+            const int line = std::min(int(at), cells - 1);
+            const double f = at - line;
+            *out = float(atLine(line) * (1.0 - f) + atLine(line + 1) * f);
+        }
+    }
+
+    GLuint name = 0;
+    int side = 0;
+    std::vector<float> texels;
+};
+
+void drawOffsetWavePass(const Fetch* fetches, int count, const SingleQuad& quad)
+{
+    static WaveOffsets offsets;
+    GLint band[4];
+    glGetIntegerv(GL_VIEWPORT, band);
+    glActiveTexture(GLenum(GL_TEXTURE0 + count));
+    glEnable(GL_TEXTURE_2D);
+    offsets.load(fetches, count, band[2], band[3]);
+    const GLuint program = useWeights(fetches, count, StackPath::shader, true);
+    glUniform4f(glGetUniformLocation(program, "band"), GLfloat(band[0]), GLfloat(band[1]), 1.0f / GLfloat(band[2]),
+                1.0f / GLfloat(band[3]));
+    glUniform1f(glGetUniformLocation(program, "across"), 1.0f / GLfloat(offsets.width()));
+    for (int u = 0; u < count; ++u) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + u));
+        fetches[u].layer->texture->bind();
+    }
+    glVertexPointer(2, GL_FLOAT, 0, quad.xy);
+    glDrawArrays(GL_QUADS, 0, 4);
+    endPass(count + 1, StackPath::shader);
+}
+
 // The fetches `units` to a pass; a pass whose shared-out program the driver would
 // not link goes out a term a unit, with the programs the support check made.
 template <typename DrawPass>
@@ -296,44 +418,62 @@ void drawFetches(const Fetch* fetches, int count, const StackSupport& support, c
     }
 }
 
-// Whole textures first, then the waves.
+// Whole textures first, then the waves: over one quad where the offsets fit a
+// texture, on the grid for mipmapped pictures, whose level of detail follows the
+// grid's triangles (a quad's neighbouring pixels across a grid line would pick
+// another level).
 void drawPasses(const StackedTexture* layers, int count, const StackSupport& support, int width, int height)
 {
     static Corners xy;
+    GLint band[4];
+    glGetIntegerv(GL_VIEWPORT, band);
+    const bool offsetsFit = support.waveOffsets && WaveOffsets::fit(band[2], band[3]);
+    auto onGrid = [=](const StackedTexture& l) { return l.wave && (!offsetsFit || l.texture->mipmapped); };
+    auto onQuad = [=](const StackedTexture& l) { return l.wave && !onGrid(l); };
     StackedTexture sorted[maxStackedTextures];
     const int n = std::min(count, maxStackedTextures);
-    const auto end = std::copy_if(layers, layers + n, sorted, [](const StackedTexture& l) { return !l.wave; });
-    const int quads = int(end - sorted);
-    std::copy_if(layers, layers + n, end, [](const StackedTexture& l) { return l.wave; });
+    StackedTexture* const quads = sorted;
+    StackedTexture* const quadWaves =
+        std::copy_if(layers, layers + n, quads, [](const StackedTexture& l) { return !l.wave; });
+    StackedTexture* const gridWaves = std::copy_if(layers, layers + n, quadWaves, onQuad);
+    StackedTexture* const end = std::copy_if(layers, layers + n, gridWaves, onGrid);
     const bool share = support.path == StackPath::shader;
     Fetch fetches[maxStackedTextures];
-    const int quadFetches = fetchesOf(sorted, quads, share, fetches);
     const SingleQuad quad = singleQuad(width, height);
-    drawFetches(fetches, quadFetches, support,
+    drawFetches(fetches, fetchesOf(quads, int(quadWaves - quads), share, fetches), support,
                 [&](const Fetch* f, int units) { drawQuadPass(f, units, support.path, quad); });
-    if (quads == n)
+    if (quadWaves == end)
         return;
     Coordinates grid;
     waveGridPositions(width, height, grid.data());
     cornersOf(grid, xy);
-    const int waveFetches = fetchesOf(sorted + quads, n - quads, share, fetches);
-    drawFetches(fetches, waveFetches, support,
-                [&](const Fetch* f, int units) { drawWavePass(f, units, support.path, xy); });
+    auto gridPass = [&](const Fetch* f, int units) { drawWavePass(f, units, support.path, xy); };
+    drawFetches(fetches, fetchesOf(quadWaves, int(gridWaves - quadWaves), share, fetches), support,
+                [&](const Fetch* f, int units) {
+                    if (programFor(termsOf(f, units), true))
+                        drawOffsetWavePass(f, units, quad);
+                    else
+                        gridPass(f, units);
+                });
+    drawFetches(fetches, fetchesOf(gridWaves, int(end - gridWaves), share, fetches), support, gridPass);
 }
 
-bool hasCombine()
+bool hasExtension(const char* name)
 {
     const char* names = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     if (!names)
         return false;
-    auto has = [names](const char* name) {
-        const size_t length = std::strlen(name);
-        for (const char* at = std::strstr(names, name); at; at = std::strstr(at + length, name))
-            if ((at == names || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0'))
-                return true;
-        return false;
-    };
-    return has("GL_ARB_multitexture") && (has("GL_EXT_texture_env_combine") || has("GL_ARB_texture_env_combine"));
+    const size_t length = std::strlen(name);
+    for (const char* at = std::strstr(names, name); at; at = std::strstr(at + length, name))
+        if ((at == names || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0'))
+            return true;
+    return false;
+}
+
+bool hasCombine()
+{
+    return hasExtension("GL_ARB_multitexture")
+        && (hasExtension("GL_EXT_texture_env_combine") || hasExtension("GL_ARB_texture_env_combine"));
 }
 
 } // namespace
@@ -360,7 +500,11 @@ StackSupport additiveStackSupport()
     if (units < 2)
         return {StackPath::none, 0};
     const int usable = std::min(int(units), maxUnits);
-    return {hasShaders(usable) ? StackPath::shader : StackPath::combiners, usable};
+    if (!hasShaders(usable))
+        return {StackPath::combiners, usable};
+    GLint images = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &images);
+    return {StackPath::shader, usable, hasExtension("GL_ARB_texture_float") && images > usable};
 }
 
 void drawAdditiveStack(const StackedTexture* layers, int count, const StackSupport& support, int width,

@@ -21,6 +21,10 @@ enum class StackPath { none, combiners, shader };
 struct StackSupport {
     StackPath path;
     int units; // textures a pass may sum, at most eight
+    // Waves drawn as one quad, their offsets looked up per pixel (shader path with
+    // float textures), instead of the grid: the same coordinates but for their last
+    // bits, without the grid's small triangles.
+    bool waveOffsets = false;
 };
 
 StackSupport additiveStackSupport();

@@ -120,12 +120,52 @@ TEST(AdditiveStack, ShaderSumIsTheBlendedPasses)
         {"past white", {quad(*t.bright, 1.0f), quad(*t.bright, 0.8f), quad(*t.bright, 0.6f)}},
     };
     // As many textures to a pass as the driver allows, and few, so that the cases
-    // are cut into several passes.
-    for (const StackSupport& passes : {support, StackSupport{StackPath::shader, 3}})
+    // are cut into several passes; the waves on the grid.
+    const StackSupport onTheGrid[] = {{StackPath::shader, support.units}, {StackPath::shader, 3}};
+    for (const StackSupport& passes : onTheGrid)
         for (const Case& c : cases) {
             const Drawn d = drawBoth(c.layers, passes);
             EXPECT_EQ(colourDifference(d.oneByOne, d.stacked).largest, 0) << c.name << ", " << passes.units << " a pass";
         }
+}
+
+// Waves over one quad take their coordinates from looked-up offsets, equal to the
+// grid's but for the last bits: now and then a texel lands on the other side of a
+// half step. Mipmapped pictures keep the grid, and with it their level of detail.
+TEST(AdditiveStack, WavesOverOneQuadDifferFromTheGridOnlyByRounding)
+{
+    TROX_REQUIRE_GL(sharedGl());
+    const StackSupport support = additiveStackSupport();
+    if (!support.waveOffsets)
+        GTEST_SKIP() << "no float textures for the wave offsets on this driver";
+    Textures t;
+    auto bent = [](Texture& texture, float alpha, float waveT, float waveS, float phase) {
+        return StackedTexture{&texture, alpha, true, waveT, waveS, phase};
+    };
+    struct Case {
+        const char* name;
+        std::vector<StackedTexture> layers;
+    } cases[] = {
+        {"waves far into a clamped border, one of them twice",
+         {wave(*t.odd, 1.0f, 2.0f), wave(*t.odd, 0.5f, 4.0f), wave(*t.small, 1.0f, 1.0f),
+          wave(*t.target, 0.8f, 3.0f), wave(*t.odd, 0.25f, 2.0f)}},
+        {"rows and columns bent hard, more waves than a pass takes",
+         {bent(*t.target, 0.5f, 0.02f, 80.0f, 11.0f), bent(*t.target, 0.5f, 80.0f, 0.02f, 21.0f),
+          bent(*t.target, 0.5f, 0.02f, 80.0f, 71.0f), bent(*t.target, 0.5f, 80.0f, 0.02f, 51.0f),
+          bent(*t.small, 0.9f, 2.0f, 50.0f, 91.0f), bent(*t.small, 0.9f, 2.0f, 50.0f, 17.0f),
+          bent(*t.target, 0.3f, 1.0f, 50.0f, 5.0f), bent(*t.target, 0.3f, 1.0f, 50.0f, 6.0f),
+          bent(*t.odd, 0.7f, 1.5f, 50.0f, 8.0f), bent(*t.target, 0.2f, 0.5f, 50.0f, 9.0f)}},
+        {"a mipmapped picture among them", {wave(*t.picture, 0.25f, 1.0f), wave(*t.target, 0.5f, 2.0f)}},
+    };
+    for (const Case& c : cases) {
+        const Drawn d = drawBoth(c.layers, support);
+        const ColourDifference diff = colourDifference(d.oneByOne, d.stacked);
+        EXPECT_LE(diff.largest, 2) << c.name;
+        EXPECT_LE(diff.mean, 0.01) << c.name;
+
+    }
+    const Drawn mipmapped = drawBoth({wave(*t.picture, 0.25f, 1.0f), wave(*t.picture, 0.0625f, 7.0f)}, support);
+    EXPECT_EQ(colourDifference(mipmapped.oneByOne, mipmapped.stacked).largest, 0);
 }
 
 // Combiners add whole textures and round once: each term may move the result by half a step.
