@@ -381,8 +381,8 @@ void drawOffsetWavePass(const Fetch* fetches, int count, const SingleQuad& quad)
     static WaveOffsets offsets;
     GLint band[4];
     glGetIntegerv(GL_VIEWPORT, band);
+    // Past the fixed-function units there is no enable to set; the shader needs none.
     glActiveTexture(GLenum(GL_TEXTURE0 + count));
-    glEnable(GL_TEXTURE_2D);
     offsets.load(fetches, count, band[2], band[3]);
     const GLuint program = useWeights(fetches, count, StackPath::shader, true);
     glUniform4f(glGetUniformLocation(program, "band"), GLfloat(band[0]), GLfloat(band[1]), 1.0f / GLfloat(band[2]),
@@ -394,7 +394,7 @@ void drawOffsetWavePass(const Fetch* fetches, int count, const SingleQuad& quad)
     }
     glVertexPointer(2, GL_FLOAT, 0, quad.xy);
     glDrawArrays(GL_QUADS, 0, 4);
-    endPass(count + 1, StackPath::shader);
+    endPass(count, StackPath::shader);
 }
 
 // The fetches `units` to a pass; a pass whose shared-out program the driver would

@@ -1,5 +1,5 @@
 // Band overlays added (a texture times its alpha, plus destination), several to a
-// multitextured pass over the wave grid instead of one blended pass each.
+// multitextured pass instead of one blended pass each.
 #pragma once
 
 class Texture;

@@ -166,6 +166,7 @@ TEST(AdditiveStack, WavesOverOneQuadDifferFromTheGridOnlyByRounding)
     }
     const Drawn mipmapped = drawBoth({wave(*t.picture, 0.25f, 1.0f), wave(*t.picture, 0.0625f, 7.0f)}, support);
     EXPECT_EQ(colourDifference(mipmapped.oneByOne, mipmapped.stacked).largest, 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 // Combiners add whole textures and round once: each term may move the result by half a step.
