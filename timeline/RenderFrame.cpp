@@ -12,6 +12,9 @@
 #include "timeline/StackedOverlays.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <sched.h>
 
 namespace {
 
@@ -144,6 +147,24 @@ void runCall(DemoScene& scene, const ScheduledCall& c, BandDepth depth = BandDep
     }
 }
 
+// Hands the scene layers drawn so far to a software renderer's threads, which then
+// rasterize them while this thread sets up the next layer. With cores to spare that
+// shortens the frame; on two, every core is busy already and it only costs, and with
+// LP_NUM_THREADS=0 (the capture's side-by-side renderers) there are no such threads.
+// The picture is the same.
+void startRasterizing()
+{
+    static const bool coresToSpare = [] {
+        cpu_set_t mask;
+        CPU_ZERO(&mask);
+        const char* threads = std::getenv("LP_NUM_THREADS");
+        return sched_getaffinity(0, sizeof mask, &mask) == 0 && CPU_COUNT(&mask) >= 4
+            && !(threads && std::strcmp(threads, "0") == 0);
+    }();
+    if (coresToSpare && renderMode() == RenderMode::fast)
+        glFlush();
+}
+
 // A layer in its own push and pop of the current matrix, only when scheduled.
 void isolated(DemoScene& scene, PlanCursor& cursor, FrameLayer layer)
 {
@@ -152,6 +173,7 @@ void isolated(DemoScene& scene, PlanCursor& cursor, FrameLayer layer)
         glPushMatrix();
         runCall(scene, *c);
         glPopMatrix();
+        startRasterizing();
     }
 }
 
@@ -175,6 +197,7 @@ void pulseRings(DemoScene& scene, PlanCursor& cursor)
         glPopMatrix();
     }
     glPopMatrix();
+    startRasterizing();
 }
 
 // Skips that keep every pixel, for the fast mode's scene pass only: instances outside
