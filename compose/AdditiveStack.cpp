@@ -11,13 +11,13 @@
 #include "compose/BlendedTerm.h"
 #include "compose/GridDistortions.h"
 #include "compose/ScreenSetup.h"
+#include "platform/GlWindow.h"
 
 #include <GL/gl.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -460,14 +460,7 @@ void drawPasses(const StackedTexture* layers, int count, const StackSupport& sup
 
 bool hasExtension(const char* name)
 {
-    const char* names = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (!names)
-        return false;
-    const size_t length = std::strlen(name);
-    for (const char* at = std::strstr(names, name); at; at = std::strstr(at + length, name))
-        if ((at == names || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0'))
-            return true;
-    return false;
+    return extensionListHas(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), name);
 }
 
 bool hasCombine()

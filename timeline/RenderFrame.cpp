@@ -1,5 +1,6 @@
 // One frame of the show: the scene pass, its copies and reductions, the letterboxed
 // composition and the feedback copies, carrying out the schedule's plan.
+#define GL_GLEXT_PROTOTYPES 1
 #include "assets/DemoScene.h"
 #include "compose/GridDistortions.h"
 #include "compose/Overlays.h"
@@ -239,6 +240,67 @@ void scenePass(DemoScene& scene, PlanCursor& cursor, const FrameGeometry& frame)
     alwaysWrapped(scene, cursor, FrameLayer::beatFlashes);
 }
 
+// Draws into one texture after another through a framebuffer object, instead of into
+// the window and copying from it: a software renderer then skips the copies and the
+// waits for its threads before each. Only in the fast mode, and where the driver has
+// framebuffer objects; the window's framebuffer is bound again at the end.
+class TextureDrawing {
+public:
+    static bool available()
+    {
+        static const bool has = [] {
+            const char* names = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+            return extensionListHas(names, "GL_ARB_framebuffer_object");
+        }();
+        return has && renderMode() == RenderMode::fast;
+    }
+    TextureDrawing() { glGenFramebuffers(1, &name); }
+    ~TextureDrawing()
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &name);
+    }
+    TextureDrawing(const TextureDrawing&) = delete;
+    TextureDrawing& operator=(const TextureDrawing&) = delete;
+
+    // False when the driver cannot draw into this texture; nothing is bound then.
+    bool into(Texture& texture)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, name);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.glName, 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+            return true;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return false;
+    }
+
+private:
+    GLuint name = 0;
+};
+
+// Slot 3 and the reductions drawn straight into their textures, each at the origin as
+// the copies take them; the window keeps the pass, which the composition clears.
+bool reductionsDrawnInto(DemoScene& scene)
+{
+    if (!TextureDrawing::available())
+        return false;
+    TextureDrawing drawing;
+    if (!drawing.into(*scene.textures[3]))
+        return false;
+    blitTexture(256, 256, *scene.textures[2]);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+    for (int k = 7, slot = 4; k >= 2; --k, ++slot) {
+        if (!drawing.into(*scene.textures[slot]))
+            return false;
+        blitTexture(1 << k, 1 << k, *scene.textures[3]);
+    }
+    // The texture the copies leave bound.
+    scene.textures[9]->bind();
+    return true;
+}
+
 // Slot 2 takes the pass, slot 3 a 256x256 copy of it, slots 4-9 reductions of slot 3.
 void reductionChain(DemoScene& scene)
 {
@@ -246,6 +308,8 @@ void reductionChain(DemoScene& scene)
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     scene.textures[2]->copyFromFramebuffer();
+    if (reductionsDrawnInto(scene))
+        return;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glViewport(0, 0, 256, 256);
     blitTexture(256, 256, *scene.textures[2]);

@@ -73,3 +73,22 @@ TEST(FastRender, DrawsTheLiteralPictureWithinRounding)
     setRenderMode(RenderMode::fast);
     EXPECT_GT(stacked, int(std::size(beats)) / 2) << "the fast mode hardly ever summed the overlays";
 }
+
+// The fast mode draws the reductions straight into their textures; they must hold the
+// bytes the literal mode's copies from the window hold. At these beats no beat flash
+// lights the pass, so the pass itself is the same in both modes.
+TEST(FastRender, ReductionsDrawnIntoTheirTexturesHoldTheCopiedBytes)
+{
+    FrameWorld* world = FrameWorld::get();
+    TROX_REQUIRE_FRAME_WORLD(world);
+    for (double beat : {33.3, 161.7, 300.6, 465.8}) {
+        std::vector<std::vector<uint8_t>> copied;
+        frameAt(*world, RenderMode::literal, msAtBeat(beat));
+        for (int slot = 2; slot <= 9; ++slot)
+            copied.push_back(world->readSlot(slot));
+        frameAt(*world, RenderMode::fast, msAtBeat(beat));
+        for (int slot = 2; slot <= 9; ++slot)
+            EXPECT_EQ(world->readSlot(slot), copied[size_t(slot - 2)]) << "slot " << slot << " at beat " << beat;
+    }
+    setRenderMode(RenderMode::fast);
+}
