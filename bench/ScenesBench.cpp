@@ -8,6 +8,7 @@
 // Where the GL counts pipeline statistics the counters give, per call, the
 // primitives sent, those that survive clipping and the fragments shaded.
 #define GL_GLEXT_PROTOTYPES 1
+#include "platform/GlWindow.h"
 #include "tests/scenes/SceneWorld.h"
 
 #include "beat/Beat.h"
@@ -17,7 +18,6 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <benchmark/benchmark.h>
-#include <cstring>
 #include <functional>
 
 namespace {
@@ -26,8 +26,8 @@ enum Target { pass = 0, tinyViewport = 1 };
 
 bool hasPipelineStatistics()
 {
-    const char* names = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    return names && std::strstr(names, "GL_ARB_pipeline_statistics_query");
+    return extensionListHas(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)),
+                            "GL_ARB_pipeline_statistics_query");
 }
 
 // The pipeline statistics of one call of `draw`.

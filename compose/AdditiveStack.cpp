@@ -376,11 +376,10 @@ private:
     std::vector<float> texels;
 };
 
-void drawOffsetWavePass(const Fetch* fetches, int count, const SingleQuad& quad)
+// band: the viewport, x, y, width and height.
+void drawOffsetWavePass(const Fetch* fetches, int count, const SingleQuad& quad, const GLint* band)
 {
     static WaveOffsets offsets;
-    GLint band[4];
-    glGetIntegerv(GL_VIEWPORT, band);
     // Past the fixed-function units there is no enable to set; the shader needs none.
     glActiveTexture(GLenum(GL_TEXTURE0 + count));
     offsets.load(fetches, count, band[2], band[3]);
@@ -451,7 +450,7 @@ void drawPasses(const StackedTexture* layers, int count, const StackSupport& sup
     drawFetches(fetches, fetchesOf(quadWaves, int(gridWaves - quadWaves), share, fetches), support,
                 [&](const Fetch* f, int units) {
                     if (programFor(termsOf(f, units), true))
-                        drawOffsetWavePass(f, units, quad);
+                        drawOffsetWavePass(f, units, quad, band);
                     else
                         gridPass(f, units);
                 });

@@ -4,13 +4,13 @@
 #include "scenes/ViewVolume.h"
 
 #include "beat/Beat.h"
+#include "platform/GlWindow.h"
 #include "tests/scenes/SceneWorld.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -110,8 +110,8 @@ struct Primitives {
 
 bool hasStatistics()
 {
-    const char* names = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    return names && std::strstr(names, "GL_ARB_pipeline_statistics_query");
+    return extensionListHas(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)),
+                            "GL_ARB_pipeline_statistics_query");
 }
 
 Primitives counted(const std::function<void()>& draw)
