@@ -31,15 +31,22 @@ public:
     void buildDisplayList();
     void drawList();
     void drawImmediate();
+    // The same triangles, each with its corners in order, last face first; its list is
+    // made on first use.
+    void drawListLastFirst();
     // Sets the current texture coordinate and normal as either drawing leaves them.
     void leaveLastCorner() const;
 
     bool allocated = false;
     GLuint displayList = 0;
+    GLuint lastFirstList = 0;
     int vertexCount = 0;              // 0 ... 65535
     int faceCount = 0;                // 0 ... 65535
     std::vector<float> vertexNormals; // vertexCount x 3, unit length
     std::vector<float> faceNormals;   // faceCount x 3, unit length
     std::vector<float> positions;     // vertexCount x 3: x, y, z
     std::vector<MeshFace> faces;      // faceCount
+
+private:
+    void sendTriangles(bool lastFirst) const;
 };

@@ -70,9 +70,25 @@ void Mesh::drawList()
 
 void Mesh::drawImmediate()
 {
+    sendTriangles(false);
+}
+
+void Mesh::drawListLastFirst()
+{
+    if (lastFirstList == 0) {
+        lastFirstList = glGenLists(1);
+        glNewList(lastFirstList, GL_COMPILE);
+        sendTriangles(true);
+        glEndList();
+    }
+    glCallList(lastFirstList);
+}
+
+void Mesh::sendTriangles(bool lastFirst) const
+{
     glBegin(GL_TRIANGLES);
-    for (int f = 0; f < faceCount; ++f) {
-        const MeshFace& face = faces[size_t(f)];
+    for (int i = 0; i < faceCount; ++i) {
+        const MeshFace& face = faces[size_t(lastFirst ? faceCount - 1 - i : i)];
         for (int c = 0; c < 3; ++c) {
             size_t v = size_t(face.vertices[c]) * 3;
             glTexCoord2f(face.texCoords[c][0], face.texCoords[c][1]);

@@ -67,7 +67,10 @@ void runScene(benchmark::State& state, double beat, const std::function<void(Dem
     const int ms = msAtBeat(beat);
     auto once = [&] {
         world->beginPass(0, 0, 0);
+        // The fast mode's short cuts: instances outside the view left out, the fog
+        // tunnel's bars sent last first.
         scenes::setInstanceCulling(state.range(1) != 0);
+        scenes::setFogTunnelLastFirst(state.range(1) != 0);
         if (state.range(0) == tinyViewport)
             glViewport(0, 0, 1, 1);
         world->scene->setPerspective(95, 0.1f, 10000);
@@ -76,6 +79,7 @@ void runScene(benchmark::State& state, double beat, const std::function<void(Dem
         glPopMatrix();
         glFinish();
         scenes::setInstanceCulling(false);
+        scenes::setFogTunnelLastFirst(false);
     };
     for (auto _ : state)
         once();
@@ -141,7 +145,7 @@ void beatFlashesSummed(benchmark::State& s)
 } // namespace
 
 #define SCENE_BENCHMARK(name)                                                                         \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)->ArgNames({"vertices_only", "culled"})->ArgsProduct( \
+    BENCHMARK(name)->Unit(benchmark::kMillisecond)->ArgNames({"vertices_only", "fast"})->ArgsProduct( \
         {{pass, tinyViewport}, {0, 1}})
 
 SCENE_BENCHMARK(fogTunnel);
@@ -153,9 +157,9 @@ SCENE_BENCHMARK(tileRings);
 SCENE_BENCHMARK(zoomSwarmMirrored);
 SCENE_BENCHMARK(zoomSwarmLit);
 // The flashes set a viewport of their own.
-BENCHMARK(beatFlashesRepeated)->Unit(benchmark::kMillisecond)->ArgNames({"vertices_only", "culled"})->Args({pass, 0});
-BENCHMARK(beatFlashes)->Unit(benchmark::kMillisecond)->ArgNames({"vertices_only", "culled"})->Args({pass, 0});
-BENCHMARK(beatFlashesRepeatedSummed)->Unit(benchmark::kMillisecond)->ArgNames({"vertices_only", "culled"})->Args({pass, 0});
-BENCHMARK(beatFlashesSummed)->Unit(benchmark::kMillisecond)->ArgNames({"vertices_only", "culled"})->Args({pass, 0});
+BENCHMARK(beatFlashesRepeated)->Unit(benchmark::kMillisecond)->ArgNames({"vertices_only", "fast"})->Args({pass, 0});
+BENCHMARK(beatFlashes)->Unit(benchmark::kMillisecond)->ArgNames({"vertices_only", "fast"})->Args({pass, 0});
+BENCHMARK(beatFlashesRepeatedSummed)->Unit(benchmark::kMillisecond)->ArgNames({"vertices_only", "fast"})->Args({pass, 0});
+BENCHMARK(beatFlashesSummed)->Unit(benchmark::kMillisecond)->ArgNames({"vertices_only", "fast"})->Args({pass, 0});
 
 BENCHMARK_MAIN();

@@ -21,12 +21,24 @@ void drawBar(scenes::MeshInstances& bars, float scale)
     glPopMatrix();
 }
 
-void drawRingA(scenes::MeshInstances& bars, double b)
+// Calls each(i) for i from first to last, or from last to first.
+template <class Each>
+void inOrder(int first, int last, bool lastFirst, Each each)
+{
+    if (lastFirst)
+        for (int i = last; i >= first; --i)
+            each(i);
+    else
+        for (int i = first; i <= last; ++i)
+            each(i);
+}
+
+void drawRingA(scenes::MeshInstances& bars, double b, bool lastFirst)
 {
     glPushMatrix();
     glTranslatef(0, 0, float(4000 * std::fmod(b / 4, 1.0) - 2000));
     glRotatef(float(-15.708 * b), 0, 0, 1);
-    for (int k = 0; k < 18; ++k) {
+    inOrder(0, 17, lastFirst, [&](int k) {
         glPushMatrix();
         glRotatef(float(20 * k), 0, 0, 1);
         glTranslatef(1800, 0, 0);
@@ -35,16 +47,16 @@ void drawRingA(scenes::MeshInstances& bars, double b)
         glScalef(0.125f, 1.25f, 0.5f);
         drawBar(bars, 20);
         glPopMatrix();
-    }
+    });
     glPopMatrix();
 }
 
-void drawRingB(scenes::MeshInstances& bars, double b)
+void drawRingB(scenes::MeshInstances& bars, double b, bool lastFirst)
 {
     glPushMatrix();
     glTranslatef(0, 0, float(1500 * std::sin(0.31416 * b) - 300));
     glRotatef(float(21.12726 * b), 0, 0, 1);
-    for (int k = 0; k < 16; ++k) {
+    inOrder(0, 15, lastFirst, [&](int k) {
         glPushMatrix();
         glRotatef(float(22.5 * k), 0, 0, 1);
         glTranslatef(1300, 0, 0);
@@ -53,7 +65,7 @@ void drawRingB(scenes::MeshInstances& bars, double b)
         glScalef(0.1f, 0.5f, 0.35f);
         drawBar(bars, 20);
         glPopMatrix();
-    }
+    });
     glPopMatrix();
 }
 
@@ -64,9 +76,10 @@ struct GridFrame {
     double swing;    // w, 0..1
 };
 
-void drawGridRow(scenes::MeshInstances& bars, const GridFrame& grid, int r, int s)
+void drawGridRow(scenes::MeshInstances& bars, const GridFrame& grid, int r, int s0, bool lastFirst)
 {
-    for (int k = 0; k < 12; ++k, s += r) {
+    inOrder(0, 11, lastFirst, [&](int k) {
+        const int s = s0 + k * r;
         glPushMatrix();
         glRotatef(float(30 * k), 0, 0, 1);
         glTranslatef(800, 0, 0);
@@ -84,21 +97,21 @@ void drawGridRow(scenes::MeshInstances& bars, const GridFrame& grid, int r, int 
             drawBar(bars, 13);
         glPopMatrix();
         glPopMatrix();
-    }
+    });
 }
 
-void drawGrid(scenes::MeshInstances& bars, double b, int j)
+void drawGrid(scenes::MeshInstances& bars, double b, int j, bool lastFirst)
 {
     using namespace scenes;
     const GridFrame grid{j + 12, 2 + truncInt(10 * std::fmod(b / 8, 1.0)), truncInt(-2 * b), std::fmod(b / 2, 1.0)};
     const int s0 = truncInt(b);
-    for (int r = -j; r <= truncInt(j / 4); ++r) {
+    inOrder(-j, truncInt(j / 4), lastFirst, [&](int r) {
         glPushMatrix();
         glTranslatef(0, 0, float(450 * frac(b)));
         glTranslatef(0, 0, float(450 * r));
-        drawGridRow(bars, grid, r, s0);
+        drawGridRow(bars, grid, r, s0, lastFirst);
         glPopMatrix();
-    }
+    });
 }
 
 } // namespace
@@ -116,15 +129,27 @@ void DemoScene::renderFogTunnel(int ms)
     applyCameraPath(beat);
     glRotatef(float(11.25 * f.spin), 0, 0, 1);
     glScalef(0.1f, 0.1f, 0.1f);
+    const bool lastFirst = scenes::fogTunnelLastFirst();
+    if (lastFirst)
+        glDepthFunc(GL_LEQUAL);
     {
-        scenes::MeshInstances bars(nokatMesh, scenes::fogTunnelCovered());
+        scenes::MeshInstances bars(nokatMesh, scenes::fogTunnelCovered(), lastFirst);
+        if (f.grid && lastFirst)
+            drawGrid(bars, b, f.gridSize, true);
         if (f.rings) {
-            drawRingA(bars, b);
-            drawRingB(bars, b);
+            if (lastFirst) {
+                drawRingB(bars, b, true);
+                drawRingA(bars, b, true);
+            } else {
+                drawRingA(bars, b, false);
+                drawRingB(bars, b, false);
+            }
         }
-        if (f.grid)
-            drawGrid(bars, b, f.gridSize);
+        if (f.grid && !lastFirst)
+            drawGrid(bars, b, f.gridSize, false);
     }
+    if (lastFirst)
+        glDepthFunc(GL_LESS);
     glPopMatrix();
     resetTextureUnits();
 }

@@ -14,6 +14,7 @@ namespace {
 
 bool culling = false;
 bool covered = false;
+bool reversed = false;
 
 } // namespace
 
@@ -25,6 +26,16 @@ void setFogTunnelCovered(bool on)
 bool fogTunnelCovered()
 {
     return covered;
+}
+
+void setFogTunnelLastFirst(bool on)
+{
+    reversed = on;
+}
+
+bool fogTunnelLastFirst()
+{
+    return reversed;
 }
 
 void setInstanceCulling(bool on)
@@ -115,14 +126,15 @@ BoundingSphere boundingSphere(const Mesh& mesh)
     return sphere;
 }
 
-MeshInstances::MeshInstances(Mesh& mesh, bool hidden)
-    : mesh(mesh), volume(ViewVolume::current()), bounds(boundingSphere(mesh)), hidden(hidden)
+MeshInstances::MeshInstances(Mesh& mesh, bool hidden, bool lastFirst)
+    : mesh(mesh), volume(ViewVolume::current()), bounds(boundingSphere(mesh)), hidden(hidden), lastFirst(lastFirst)
 {
 }
 
 MeshInstances::~MeshInstances()
 {
-    if (lastSkipped)
+    // Sent last first, the scene's last copy went out first and its last corner first.
+    if (lastSkipped || (lastFirst && drawn + skipped > 0))
         mesh.leaveLastCorner();
 }
 
@@ -134,7 +146,10 @@ void MeshInstances::draw()
         return;
     }
     ++drawn;
-    mesh.drawList();
+    if (lastFirst)
+        mesh.drawListLastFirst();
+    else
+        mesh.drawList();
 }
 
 } // namespace scenes

@@ -201,19 +201,22 @@ void pulseRings(DemoScene& scene, PlanCursor& cursor)
     startRasterizing();
 }
 
-// Skips that keep every pixel, for the fast mode's scene pass only: instances outside
-// the view, and the fog tunnel's bars when the spinning mesh's clear wipes them.
+// Short cuts that keep every pixel, for the fast mode's scene pass only: instances
+// outside the view, the fog tunnel's bars when the spinning mesh's clear wipes them,
+// and those bars sent last first.
 class SceneSkips {
 public:
-    SceneSkips(bool culling, bool fogTunnelCovered)
+    SceneSkips(bool fast, bool fogTunnelCovered)
     {
-        scenes::setInstanceCulling(culling);
+        scenes::setInstanceCulling(fast);
         scenes::setFogTunnelCovered(fogTunnelCovered);
+        scenes::setFogTunnelLastFirst(fast);
     }
     ~SceneSkips()
     {
         scenes::setInstanceCulling(false);
         scenes::setFogTunnelCovered(false);
+        scenes::setFogTunnelLastFirst(false);
     }
     SceneSkips(const SceneSkips&) = delete;
     SceneSkips& operator=(const SceneSkips&) = delete;

@@ -244,4 +244,64 @@ TEST(FogTunnel, CoveredByTheSpinningMeshLeavesThePassAndStateAsDrawn)
     }
 }
 
+std::vector<GLuint> readPassDepth()
+{
+    std::vector<GLuint> depth(size_t(512) * 256);
+    glFinish();
+    glReadPixels(0, 0, 512, 256, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, depth.data());
+    return depth;
+}
+
+// Sent last first under GL_LEQUAL, the bars leave the colour, the depth the later
+// layers test against and the state as sent in order: where bars meet or lie on one
+// another at these beats, several fragments share a pixel's nearest depth, and the
+// first sent must win.
+TEST(FogTunnel, BarsSentLastFirstLeaveThePassDepthAndStateAsSentInOrder)
+{
+    SceneWorld* w = SceneWorld::get();
+    TROX_REQUIRE_SCENE(w);
+    struct Left {
+        std::vector<uint8_t> pass;
+        std::vector<GLuint> depth;
+        std::array<GLfloat, 4> texCoord{};
+        std::array<GLfloat, 3> normal{};
+        GLint depthFunc = 0;
+    };
+    // Rings and grid, the grid alone, and the beats where bars meet most.
+    for (double beat : {420.5, 100.5, 58.0, 134.0, 248.0}) {
+        for (bool culling : {false, true}) {
+            Left left[2];
+            for (bool lastFirst : {false, true}) {
+                Left& l = left[lastFirst];
+                w->beginPass(0.3f, 0.3f, 0.3f);
+                w->scene->setPerspective(95, 0.1f, 10000);
+                glTexCoord2f(-7, -7);
+                glNormal3f(-7, -7, -7);
+                scenes::setInstanceCulling(culling);
+                scenes::setFogTunnelLastFirst(lastFirst);
+                w->scene->renderFogTunnel(msAtBeat(beat));
+                scenes::setFogTunnelLastFirst(false);
+                scenes::setInstanceCulling(false);
+                glGetFloatv(GL_CURRENT_TEXTURE_COORDS, l.texCoord.data());
+                glGetFloatv(GL_CURRENT_NORMAL, l.normal.data());
+                glGetIntegerv(GL_DEPTH_FUNC, &l.depthFunc);
+                l.pass = w->readPass();
+                l.depth = readPassDepth();
+            }
+            const std::string name = std::to_string(beat) + (culling ? " culled" : "");
+            auto differing = [](const auto& a, const auto& b) {
+                size_t n = 0;
+                for (size_t i = 0; i < a.size(); ++i)
+                    n += a[i] != b[i];
+                return n;
+            };
+            EXPECT_EQ(differing(left[0].pass, left[1].pass), 0u) << "colour bytes, " << name;
+            EXPECT_EQ(differing(left[0].depth, left[1].depth), 0u) << "depth values, " << name;
+            EXPECT_EQ(left[0].texCoord, left[1].texCoord) << name;
+            EXPECT_EQ(left[0].normal, left[1].normal) << name;
+            EXPECT_EQ(left[1].depthFunc, GL_LESS) << name;
+        }
+    }
+}
+
 } // namespace
