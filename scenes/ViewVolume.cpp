@@ -14,7 +14,7 @@ namespace {
 
 bool culling = false;
 bool covered = false;
-bool reversed = false;
+bool barsLastFirst = false;
 
 } // namespace
 
@@ -30,12 +30,12 @@ bool fogTunnelCovered()
 
 void setFogTunnelLastFirst(bool on)
 {
-    reversed = on;
+    barsLastFirst = on;
 }
 
 bool fogTunnelLastFirst()
 {
-    return reversed;
+    return barsLastFirst;
 }
 
 void setInstanceCulling(bool on)
