@@ -6,6 +6,7 @@
 #include "compose/Overlays.h"
 #include "compose/SpinningFlashes.h"
 #include "platform/GlWindow.h"
+#include "platform/sdl/SoftwareGlThreads.h"
 #include "scenes/ViewVolume.h"
 #include "timeline/FrameHooks.h"
 #include "timeline/RenderMode.h"
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <sched.h>
 
 namespace {
 
@@ -156,11 +156,8 @@ void runCall(DemoScene& scene, const ScheduledCall& c, BandDepth depth = BandDep
 void startRasterizing()
 {
     static const bool coresToSpare = [] {
-        cpu_set_t mask;
-        CPU_ZERO(&mask);
         const char* threads = std::getenv("LP_NUM_THREADS");
-        return sched_getaffinity(0, sizeof mask, &mask) == 0 && CPU_COUNT(&mask) >= 4
-            && !(threads && std::strcmp(threads, "0") == 0);
+        return usableCores() >= 4 && !(threads && std::strcmp(threads, "0") == 0);
     }();
     if (coresToSpare && renderMode() == RenderMode::fast)
         glFlush();

@@ -130,6 +130,16 @@ Primitives counted(const std::function<void()>& draw)
     return p;
 }
 
+// A scene pass whose current texture coordinate and normal no scene leaves, so that
+// a test sees what the scene left of them.
+void beginMarkedPass(SceneWorld& w)
+{
+    w.beginPass(0.3f, 0.3f, 0.3f);
+    w.scene->setPerspective(95, 0.1f, 10000);
+    glTexCoord2f(-7, -7);
+    glNormal3f(-7, -7, -7);
+}
+
 struct Drawn {
     std::vector<uint8_t> pass;
     std::array<GLfloat, 4> texCoord{};
@@ -164,10 +174,7 @@ TEST(ViewVolume, SkippedInstancesLeaveThePictureAndStateAsDrawn)
         for (bool culling : {false, true}) {
             const int ms = msAtBeat(c.beat);
             auto once = [&] {
-                w->beginPass(0.3f, 0.3f, 0.3f);
-                w->scene->setPerspective(95, 0.1f, 10000);
-                glTexCoord2f(-7, -7);
-                glNormal3f(-7, -7, -7);
+                beginMarkedPass(*w);
                 scenes::setInstanceCulling(culling);
                 c.draw(*w->scene, ms, float(c.beat));
                 scenes::setInstanceCulling(false);
@@ -213,10 +220,7 @@ TEST(FogTunnel, CoveredByTheSpinningMeshLeavesThePassAndStateAsDrawn)
         } left[2];
         for (bool covered : {false, true}) {
             Left& l = left[covered];
-            w->beginPass(0.3f, 0.3f, 0.3f);
-            w->scene->setPerspective(95, 0.1f, 10000);
-            glTexCoord2f(-7, -7);
-            glNormal3f(-7, -7, -7);
+            beginMarkedPass(*w);
             scenes::setFogTunnelCovered(covered);
             if (hasStatistics())
                 l.fogTunnelPrimitives = counted([&] { w->scene->renderFogTunnel(ms); }).sent;
@@ -273,10 +277,7 @@ TEST(FogTunnel, BarsSentLastFirstLeaveThePassDepthAndStateAsSentInOrder)
             Left left[2];
             for (bool lastFirst : {false, true}) {
                 Left& l = left[lastFirst];
-                w->beginPass(0.3f, 0.3f, 0.3f);
-                w->scene->setPerspective(95, 0.1f, 10000);
-                glTexCoord2f(-7, -7);
-                glNormal3f(-7, -7, -7);
+                beginMarkedPass(*w);
                 scenes::setInstanceCulling(culling);
                 scenes::setFogTunnelLastFirst(lastFirst);
                 w->scene->renderFogTunnel(msAtBeat(beat));
