@@ -264,10 +264,10 @@ public:
     TextureDrawing& operator=(const TextureDrawing&) = delete;
 
     // False when the driver cannot draw into this texture; nothing is bound then.
-    bool into(Texture& texture)
+    bool into(GLuint texture)
     {
         glBindFramebuffer(GL_FRAMEBUFFER, name);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.glName, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
             return true;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -278,26 +278,53 @@ private:
     GLuint name = 0;
 };
 
-// Slot 3 and the reductions drawn straight into their textures, each at the origin as
-// the copies take them; the window keeps the pass, which the composition clears.
+// Slots 4-9 drawn side by side from slot 3 into the bound framebuffer and copied after:
+// a software renderer waits for its threads at each copy that follows a draw. Each
+// lies at a multiple of its own size, where every interpolated coordinate, so every
+// texel, comes out exactly as at the origin.
+void reductionsSideBySide(DemoScene& scene)
+{
+    for (int k = 7, x = 0; k >= 2; x += 1 << k, --k)
+        blitTexture(1 << k, 1 << k, *scene.textures[3], x);
+    for (int k = 7, x = 0, slot = 4; k >= 2; x += 1 << k, --k, ++slot)
+        scene.textures[slot]->copyFromFramebuffer(x);
+}
+
+// One texture the reductions are drawn into side by side, then copied out of: one
+// batch of drawing for all six instead of one per texture, and copies between textures
+// of one format are plain memory copies. Made at first use, like the other objects
+// the fast mode keeps for the process's one context.
+GLuint reductionSheet()
+{
+    static const GLuint name = [] {
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 256, 128, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        return texture;
+    }();
+    return name;
+}
+
+// Slot 3 drawn straight into its texture at the origin, as the copy takes it, and the
+// reductions into the sheet as into the window; the window keeps the pass, which the
+// composition clears.
 bool reductionsDrawnInto(DemoScene& scene)
 {
     if (!TextureDrawing::available())
         return false;
     TextureDrawing drawing;
-    if (!drawing.into(*scene.textures[3]))
+    if (!drawing.into(scene.textures[3]->glName))
         return false;
     blitTexture(256, 256, *scene.textures[2]);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
-    for (int k = 7, slot = 4; k >= 2; --k, ++slot) {
-        if (!drawing.into(*scene.textures[slot]))
-            return false;
-        blitTexture(1 << k, 1 << k, *scene.textures[3]);
-    }
-    // The texture the copies leave bound.
-    scene.textures[9]->bind();
+    if (!drawing.into(reductionSheet()))
+        return false;
+    reductionsSideBySide(scene);
     return true;
 }
 
@@ -317,14 +344,7 @@ void reductionChain(DemoScene& scene)
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
-    // The reductions are drawn side by side and copied after: a software renderer
-    // waits for its threads at each copy that follows a draw. Each lies at a multiple
-    // of its own size, where every interpolated coordinate, so every texel, comes out
-    // exactly as at the origin.
-    for (int k = 7, x = 0; k >= 2; x += 1 << k, --k)
-        blitTexture(1 << k, 1 << k, *scene.textures[3], x);
-    for (int k = 7, x = 0, slot = 4; k >= 2; x += 1 << k, --k, ++slot)
-        scene.textures[slot]->copyFromFramebuffer(x);
+    reductionsSideBySide(scene);
 }
 
 void clearForComposition(const FrameGeometry& frame)

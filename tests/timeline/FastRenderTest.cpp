@@ -74,10 +74,11 @@ TEST(FastRender, DrawsTheLiteralPictureWithinRounding)
     EXPECT_GT(stacked, int(std::size(beats)) / 2) << "the fast mode hardly ever summed the overlays";
 }
 
-// The fast mode draws the reductions straight into their textures; they must hold the
-// bytes the literal mode's copies from the window hold. At these beats no beat flash
+// The fast mode draws slot 3 straight into its texture and the reductions into a sheet
+// they are copied out of; they must hold the bytes the literal mode's copies from the
+// window hold. At these beats no beat flash
 // lights the pass, so the pass itself is the same in both modes.
-TEST(FastRender, ReductionsDrawnIntoTheirTexturesHoldTheCopiedBytes)
+TEST(FastRender, ReductionsDrawnThroughTexturesHoldTheCopiedBytes)
 {
     FrameWorld* world = FrameWorld::get();
     TROX_REQUIRE_FRAME_WORLD(world);
