@@ -401,8 +401,13 @@ void feedbackLayers(DemoScene& scene, PlanCursor& cursor, bool freezeHeld, BandD
                     const FrameGeometry& frame)
 {
     {
+        // Slot 24 is read by the inverted overlay alone, in the frame that copies it:
+        // the fast mode copies it only for that overlay, and binds it all the same.
         LayerScope scope("band-copy");
-        copyBandInto(*scene.textures[24], frame.bandCopy);
+        if (renderMode() == RenderMode::literal || cursor.scheduled(FrameLayer::invertedOverlay))
+            copyBandInto(*scene.textures[24], frame.bandCopy);
+        else
+            scene.textures[24]->bind();
     }
     if (const ScheduledCall* c = cursor.take(FrameLayer::invertedOverlay)) {
         LayerScope scope(layerName(FrameLayer::invertedOverlay));
