@@ -76,8 +76,8 @@ TEST(FastRender, DrawsTheLiteralPictureWithinRounding)
 
 // The fast mode draws slot 3 straight into its texture and the reductions into a sheet
 // they are copied out of; they must hold the bytes the literal mode's copies from the
-// window hold. At these beats no beat flash
-// lights the pass, so the pass itself is the same in both modes.
+// window hold. At these beats no beat flash lights the pass, so the pass itself is the
+// same in both modes.
 TEST(FastRender, ReductionsDrawnThroughTexturesHoldTheCopiedBytes)
 {
     FrameWorld* world = FrameWorld::get();
