@@ -134,19 +134,15 @@ void DemoScene::renderFogTunnel(int ms)
         glDepthFunc(GL_LEQUAL);
     {
         scenes::MeshInstances bars(nokatMesh, scenes::fogTunnelCovered(), lastFirst);
-        if (f.grid && lastFirst)
-            drawGrid(bars, b, f.gridSize, true);
-        if (f.rings) {
-            if (lastFirst) {
-                drawRingB(bars, b, true);
-                drawRingA(bars, b, true);
-            } else {
-                drawRingA(bars, b, false);
-                drawRingB(bars, b, false);
-            }
-        }
-        if (f.grid && !lastFirst)
-            drawGrid(bars, b, f.gridSize, false);
+        // Ring A, ring B, then the grid, or the other way round.
+        inOrder(0, 2, lastFirst, [&](int part) {
+            if (part == 0 && f.rings)
+                drawRingA(bars, b, lastFirst);
+            if (part == 1 && f.rings)
+                drawRingB(bars, b, lastFirst);
+            if (part == 2 && f.grid)
+                drawGrid(bars, b, f.gridSize, lastFirst);
+        });
     }
     if (lastFirst)
         glDepthFunc(GL_LESS);

@@ -278,21 +278,25 @@ private:
     GLuint name = 0;
 };
 
-// Slots 4-9 drawn side by side from slot 3 into the bound framebuffer and copied after:
-// a software renderer waits for its threads at each copy that follows a draw. Each
-// lies at a multiple of its own size, where every interpolated coordinate, so every
-// texel, comes out exactly as at the origin.
+// Slots 4-9 drawn side by side from slot 3 into the bound framebuffer, after the depth
+// state the frame sets before them, and copied after: a software renderer waits for
+// its threads at each copy that follows a draw. Each lies at a multiple of its own
+// size, where every interpolated coordinate, so every texel, comes out exactly as at
+// the origin.
 void reductionsSideBySide(DemoScene& scene)
 {
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
     for (int k = 7, x = 0; k >= 2; x += 1 << k, --k)
         blitTexture(1 << k, 1 << k, *scene.textures[3], x);
     for (int k = 7, x = 0, slot = 4; k >= 2; x += 1 << k, --k, ++slot)
         scene.textures[slot]->copyFromFramebuffer(x);
 }
 
-// One texture the reductions are drawn into side by side, then copied out of: one
-// batch of drawing for all six instead of one per texture, and copies between textures
-// of one format are plain memory copies. Made at first use, like the other objects
+// One texture the reductions are drawn into side by side (252 x 128 of it), then
+// copied out of: one batch of drawing for all six instead of one per texture, and
+// copies between textures of one format are plain memory copies. Made at first use, like the other objects
 // the fast mode keeps for the process's one context.
 GLuint reductionSheet()
 {
@@ -319,9 +323,6 @@ bool reductionsDrawnInto(DemoScene& scene)
     if (!drawing.into(scene.textures[3]->glName))
         return false;
     blitTexture(256, 256, *scene.textures[2]);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_DEPTH_TEST);
     if (!drawing.into(reductionSheet()))
         return false;
     reductionsSideBySide(scene);
@@ -341,9 +342,6 @@ void reductionChain(DemoScene& scene)
     glViewport(0, 0, 256, 256);
     blitTexture(256, 256, *scene.textures[2]);
     scene.textures[3]->copyFromFramebuffer();
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_DEPTH_TEST);
     reductionsSideBySide(scene);
 }
 
