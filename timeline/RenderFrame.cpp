@@ -296,8 +296,8 @@ void reductionsSideBySide(DemoScene& scene)
 
 // One texture the reductions are drawn into side by side (252 x 128 of it), then
 // copied out of: one batch of drawing for all six instead of one per texture, and
-// copies between textures of one format are plain memory copies. Made at first use, like the other objects
-// the fast mode keeps for the process's one context.
+// copies between textures of one format are plain memory copies. Made at first use,
+// like the other objects the fast mode keeps for the process's one context.
 GLuint reductionSheet()
 {
     static const GLuint name = [] {
