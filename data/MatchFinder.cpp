@@ -5,7 +5,32 @@
 #include "data/MatchFinder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+namespace {
+
+// Words of the data in little-endian order on every machine, so hashes, matches and
+// therefore the archive's bytes do not depend on the processor.
+uint64_t load64(const uint8_t* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap64(v);
+    return v;
+}
+
+uint32_t load32(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap32(v);
+    return v;
+}
+
+} // namespace
 
 MatchFinder::MatchFinder()
     : head(size_t(1) << headBits), chain(size_t(chainMask) + 1), triples(size_t(1) << nearBits),
@@ -23,9 +48,7 @@ void MatchFinder::reset()
 // Reads 8 bytes: positions with fewer than 8 valid bytes after them are in no chain.
 uint32_t MatchFinder::chainHash(const uint8_t* p)
 {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    v &= (uint64_t(1) << (8 * chainBytes)) - 1;
+    uint64_t v = load64(p) & ((uint64_t(1) << (8 * chainBytes)) - 1);
     return uint32_t((v * 0x9E3779B97F4A7C15ull) >> (64 - headBits));
 }
 
@@ -37,9 +60,7 @@ uint32_t MatchFinder::hash3(const uint8_t* p)
 
 uint32_t MatchFinder::hash4(const uint8_t* p)
 {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return (v * 2654435761u) >> (32 - nearBits);
+    return (load32(p) * 2654435761u) >> (32 - nearBits);
 }
 
 template <bool logged>
@@ -90,9 +111,7 @@ uint32_t matchLength(const uint8_t* a, const uint8_t* b, uint32_t limit)
 {
     uint32_t n = 0;
     while (n + 8 <= limit) {
-        uint64_t x, y;
-        std::memcpy(&x, a + n, 8);
-        std::memcpy(&y, b + n, 8);
+        uint64_t x = load64(a + n), y = load64(b + n);
         if (x != y)
             return n + uint32_t(__builtin_ctzll(x ^ y) >> 3);
         n += 8;
