@@ -1,6 +1,7 @@
 // The real backend's window, display modes, cursor, message boxes, clock and GL context.
 #include "platform/sdl/SdlDesktop.h"
 
+#include "platform/sdl/BoxRoute.h"
 #include "platform/sdl/ModeWatcher.h"
 #include "platform/sdl/SdlSignals.h"
 #include "platform/sdl/SoftwareGlThreads.h"
@@ -95,8 +96,22 @@ void SdlDesktop::showMessageBox(const char* text, const char* title, BoxIcon)
 {
     // Without any display the box cannot appear, and a process asked to end must not
     // wait for a click; the text must not be lost either way.
-    if (closingSignalArrived() || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) != 0)
-        std::fprintf(stderr, "%s: %s\n", title, text);
+    if (!closingSignalArrived() && boxShown(title, text))
+        return;
+    std::fprintf(stderr, "%s: %s\n", title, text);
+}
+
+bool SdlDesktop::boxShown(const char* title, const char* text)
+{
+    switch (displayForBox()) {
+    case BoxDisplay::x11:
+        return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) == 0;
+    case BoxDisplay::wayland:
+        return showZenityBox(title, text);
+    case BoxDisplay::none:
+        break;
+    }
+    return false;
 }
 
 void SdlDesktop::postQuitMessage(int exitCode)
