@@ -194,7 +194,11 @@ void SdlDesktop::applyStyle()
     if (fullscreen)
         return;
     SDL_SetWindowBordered(window, style != 0 ? SDL_TRUE : SDL_FALSE);
-    SDL_SetWindowResizable(window, (style & thickFrameStyle) ? SDL_TRUE : SDL_FALSE);
+    // No frame is the style of a window about to cover the screen, where being
+    // resizable means nothing; and some compositors keep a window made fixed-size just
+    // before that at its old size when it covers the screen.
+    if (style != 0)
+        SDL_SetWindowResizable(window, (style & thickFrameStyle) ? SDL_TRUE : SDL_FALSE);
 }
 
 WindowRect SdlDesktop::windowRect(WindowHandle w)
