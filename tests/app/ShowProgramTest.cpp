@@ -176,7 +176,9 @@ TEST_F(ShowProgram, ANoSoundDeviceSaysWhatWasTriedAndHowToPlayWithout)
     const Result result = runTrox({"--data", dataSet.string()}, dir.path, "nosuchdriver");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(count(result.err, "Error: "), 1u) << result.err;
-    EXPECT_NE(result.err.find("Error: Cannot initialize device\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Error: Cannot initialize device\n--mute plays the show without sound\n"),
+              std::string::npos)
+        << result.err;
     EXPECT_NE(result.err.find("nosuchdriver"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("--mute plays the show without sound"), std::string::npos) << result.err;
 }
