@@ -9,11 +9,11 @@ function(trox_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# trox_test(name LABEL unit|gl|e2e SOURCES ... [LIBS ...] [ENV ...] [FIXTURES ...]):
+# trox_test(name LABEL unit|gl|e2e [SERIAL] SOURCES ... [LIBS ...] [ENV ...] [FIXTURES ...]):
 # one GoogleTest program, its cases listed individually in ctest; FIXTURES names the
 # ctest fixtures its cases need (e.g. dataset, the generated default data set).
 function(trox_test name)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV;FIXTURES" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV;FIXTURES" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
@@ -34,6 +34,10 @@ function(trox_test name)
   endif()
   if(ARG_FIXTURES)
     list(APPEND properties FIXTURES_REQUIRED "${ARG_FIXTURES}")
+  endif()
+  # For tests that measure what load does to the program: no other test beside them.
+  if(ARG_SERIAL)
+    list(APPEND properties RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
 endfunction()

@@ -23,20 +23,6 @@ using namespace std::chrono_literals;
 
 constexpr uid_t nobody = 65534;
 
-bool onPath(const char* program)
-{
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-int waitFor(pid_t pid)
-{
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR)
-            return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 } // namespace
 
 bool Compositor::available()
@@ -86,7 +72,7 @@ Compositor::Compositor(int width, int height)
     // A client that starts while the seat has no keyboard never gets one that wtype
     // adds later, and SDL crashes on the modifiers of a keyboard whose keymap it was
     // not sent; a keyboard held from before the show starts is there for both.
-    keyboard = run({"wtype", "-s", "3600000"}, -1);
+    keyboard = startChild({"wtype", "-s", "3600000"}, environment());
     std::this_thread::sleep_for(500ms);
 }
 
@@ -108,32 +94,11 @@ EnvironmentList Compositor::environment() const
     return {{"XDG_RUNTIME_DIR", runtimeDir}, {"WAYLAND_DISPLAY", display}};
 }
 
-pid_t Compositor::run(const std::vector<std::string>& argv, int out) const
-{
-    const pid_t parent = getpid();
-    const pid_t child = fork();
-    if (child == 0) {
-        childDiesWithTest(parent);
-        for (const auto& [name, value] : environment())
-            setenv(name.c_str(), value.c_str(), 1);
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        dup2(out >= 0 ? out : quiet, 1);
-        dup2(quiet, 2);
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    return child;
-}
-
 bool Compositor::type(const std::vector<std::string>& keys) const
 {
     std::vector<std::string> argv{"wtype"};
     argv.insert(argv.end(), keys.begin(), keys.end());
-    return waitFor(run(argv, -1)) == 0;
+    return waitChild(startChild(argv, environment())) == 0;
 }
 
 Screenshot Compositor::screenshot() const
@@ -141,14 +106,14 @@ Screenshot Compositor::screenshot() const
     int fds[2];
     if (pipe(fds) != 0)
         return {};
-    const pid_t child = run({"grim", "-t", "ppm", "-"}, fds[1]);
+    const pid_t child = startChild({"grim", "-t", "ppm", "-"}, environment(), fds[1]);
     close(fds[1]);
     std::string bytes;
     char chunk[65536];
     for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;)
         bytes.append(chunk, size_t(n));
     close(fds[0]);
-    if (waitFor(child) != 0)
+    if (waitChild(child) != 0)
         return {};
     // P6, width, height, 255, one whitespace, then the samples.
     Screenshot shot;

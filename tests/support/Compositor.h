@@ -2,13 +2,11 @@
 // output, a keyboard that the test types on, and screenshots of the output.
 #pragma once
 
+#include "tests/support/ChildProcess.h"
+
 #include <string>
 #include <sys/types.h>
-#include <utility>
 #include <vector>
-
-// Set in a child of the test, after fork: the variables that reach the compositor.
-using EnvironmentList = std::vector<std::pair<std::string, std::string>>;
 
 // An RGB picture, rows top to bottom.
 struct Screenshot {
@@ -43,8 +41,6 @@ public:
     std::string display;    // WAYLAND_DISPLAY, empty when the compositor did not start
 
 private:
-    pid_t run(const std::vector<std::string>& argv, int out) const;
-
     pid_t pid = -1;
     pid_t keyboard = -1; // a virtual keyboard held from the start (see the .cpp)
 };
