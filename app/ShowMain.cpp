@@ -31,7 +31,7 @@ void startShow(InstanceHandle instance, const ShowOptions& options)
     theApp = new DemoApp;
     theApp->mute = options.mute;
     theApp->startMs = options.startMs;
-    theApp->scaledFrame = options.scaled;
+    theApp->scaledFrame = drawsForTheWindow(options);
     // Without a window nothing could end the show: say so and let it end at once.
     if (!createShowWindow(*theWindow, instance, windowProc, options))
         theWindow->fatalError("cannot create window");

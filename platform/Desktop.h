@@ -148,6 +148,9 @@ public:
     // Fullscreen over the desktop as it is, with no mode change; left by
     // changeDisplayMode(null). False when the window system cannot.
     virtual bool coverDesktop(WindowHandle window) = 0;
+    // False where a display mode cannot really be set (a Wayland compositor: what
+    // offers itself as a mode change there is the picture stretched over the screen).
+    virtual bool setsDisplayModes() { return true; }
 
     // GL context
     virtual DeviceContext deviceContext(WindowHandle window) = 0;

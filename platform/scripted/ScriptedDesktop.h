@@ -32,6 +32,7 @@ public:
     std::vector<DisplayMode> modes{{640, 480, 32, 60}}; // enumerated in this order
     std::vector<DisplayMode> refusedModes;              // a change to one of these is a bad mode
     std::optional<DisplayMode> desktopIs{{640, 480, 32, 60}}; // the desktop's own mode; nullopt: not known
+    bool modesCanBeSet = true; // false: a desktop where no mode change is real, as on Wayland
     uint32_t now = 0;      // the tick count, ms
     uint32_t tickStep = 0; // added to now after every tickCount read, ms
     uint32_t frameMs = 0;  // added to now by every swapBuffers, ms
@@ -106,6 +107,7 @@ public:
     int32_t changeDisplayMode(const DisplayMode* mode, uint32_t flags) override;
     bool desktopMode(DisplayMode& mode) override;
     bool coverDesktop(WindowHandle window) override;
+    bool setsDisplayModes() override { return modesCanBeSet; }
     DeviceContext deviceContext(WindowHandle window) override;
     int choosePixelFormat(DeviceContext dc, const PixelFormatRequest& request) override;
     bool setPixelFormat(DeviceContext dc, int format, const PixelFormatRequest& request) override;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -331,6 +332,14 @@ bool SdlDesktop::coverDesktop(WindowHandle w)
     // No mode of the show's is in force, so the watcher is not told of one.
     fullscreen = true;
     return true;
+}
+
+bool SdlDesktop::setsDisplayModes()
+{
+    // SDL's Wayland driver offers modes but shows them by scaling the window to the
+    // output, unevenly when the shapes differ.
+    const char* driver = videoStarted ? SDL_GetCurrentVideoDriver() : nullptr;
+    return !driver || std::strcmp(driver, "wayland") != 0;
 }
 
 DeviceContext SdlDesktop::deviceContext(WindowHandle w)

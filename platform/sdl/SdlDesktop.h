@@ -61,6 +61,7 @@ public:
     int32_t changeDisplayMode(const DisplayMode* mode, uint32_t flags) override;
     bool desktopMode(DisplayMode& mode) override;
     bool coverDesktop(WindowHandle window) override;
+    bool setsDisplayModes() override;
     DeviceContext deviceContext(WindowHandle window) override;
     int choosePixelFormat(DeviceContext dc, const PixelFormatRequest& request) override;
     bool setPixelFormat(DeviceContext dc, int format, const PixelFormatRequest& request) override;

@@ -1,6 +1,6 @@
 // The real show on a Wayland desktop (sway, headless, with wtype for keys and grim for
-// pictures): every way of filling the screen comes back at the output's size after a
-// round trip through a window.
+// pictures): every way of filling the screen shows the picture in proportion and comes
+// back at the output's size after a round trip through a window.
 #include "tests/support/Compositor.h"
 #include "tests/support/ShowProcess.h"
 
@@ -40,6 +40,24 @@ int litAtTheTop(const Screenshot& shot)
             lit += std::max({p[0], p[1], p[2]}) > 24;
         }
     return lit;
+}
+
+// The rows from the first to the last with a lit pixel: the show's band, whose shape
+// says whether the picture is in proportion.
+int bandHeight(const Screenshot& shot)
+{
+    int first = -1, last = -1;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; x += 4) {
+            const unsigned char* p = shot.at(x, y);
+            if (std::max({p[0], p[1], p[2]}) > 24) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+        }
+    return first < 0 ? 0 : last - first + 1;
 }
 
 // Whether the picture comes to cover the output as fullscreen does (or, with
@@ -92,6 +110,10 @@ TEST(WaylandE2e, FullscreenAfterAWindowCoversTheOutputAgain)
         arguments.push_back("--mute");
         ShowProcess show(TROX_EXE, dataSet, environment, arguments);
         ASSERT_TRUE(covers(sway, 30s)) << "the show never covered the output";
+        // No mode can be set on Wayland: the band is the output's width and in the
+        // show's proportion, 640 to 272, not the 640x480 picture stretched to fit.
+        const Screenshot shot = sway.screenshot();
+        EXPECT_NEAR(bandHeight(shot), shot.width * 272 / 640, 6) << "the picture is out of proportion";
         // A viewer's pace: the window settles between the switches.
         std::this_thread::sleep_for(1500ms);
         ASSERT_TRUE(toggleTo(sway, false)) << "Alt+Enter did not leave for a window";
