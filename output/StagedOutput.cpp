@@ -67,12 +67,13 @@ int openFolder(const std::string& finalPath, Place* place, std::string* error)
 {
     *place = placeOf(finalPath);
     if (place->name.empty() || place->name == "." || place->name == "..") {
-        *error = failure("cannot write " + finalPath + ": it names no file", EINVAL);
+        errno = EINVAL;
+        *error = "cannot write " + finalPath + ": it names no file";
         return -1;
     }
     const int fd = ::open(place->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        *error = failure("cannot write into " + place->folder, errno);
+        *error = failure("cannot write " + finalPath, errno);
     return fd;
 }
 
@@ -309,6 +310,24 @@ std::FILE* StagedFile::stream()
     return file;
 }
 
+bool StagedFile::write(const void* bytes, size_t size, std::string* error)
+{
+    const auto* at = static_cast<const unsigned char*>(bytes);
+    for (size_t left = size; left > 0;) {
+        const ssize_t n = descriptor < 0 ? -1 : ::write(descriptor, at, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *error = failure("cannot write " + (final.empty() ? std::string("this file") : final),
+                             descriptor < 0 ? EBADF : n < 0 ? errno : ENOSPC);
+            return false;
+        }
+        at += n;
+        left -= size_t(n);
+    }
+    return true;
+}
+
 bool StagedFile::commit(std::string* error)
 {
     if (descriptor < 0) {
@@ -380,21 +399,7 @@ bool writeWholeFile(const std::string& finalPath, const void* bytes, size_t size
                     std::string* error)
 {
     StagedFile file;
-    if (!file.open(finalPath, existing, error))
-        return false;
-    const auto* at = static_cast<const unsigned char*>(bytes);
-    for (size_t left = size; left > 0;) {
-        const ssize_t n = ::write(file.fd(), at, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            *error = failure("cannot write " + finalPath, n < 0 ? errno : ENOSPC);
-            return false;
-        }
-        at += n;
-        left -= size_t(n);
-    }
-    return file.commit(error);
+    return file.open(finalPath, existing, error) && file.write(bytes, size, error) && file.commit(error);
 }
 
 } // namespace output

@@ -83,6 +83,8 @@ public:
     // A stream over fd(), made on first use and flushed and closed by commit(); null
     // when none is open.
     std::FILE* stream();
+    // Appends bytes through fd(); false, with the reason, when not all were written.
+    bool write(const void* bytes, size_t size, std::string* error);
 
     bool commit(std::string* error);
     // Removes the temporary now; safe to call when nothing is open.
