@@ -87,35 +87,6 @@ bool syncFd(int fd)
     return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
 }
 
-// Every regular file in the folder fd, on the disk.
-bool syncFolderFiles(int fd)
-{
-    const int copy = ::dup(fd);
-    DIR* dir = copy >= 0 ? ::fdopendir(copy) : nullptr;
-    if (!dir) {
-        if (copy >= 0)
-            ::close(copy);
-        return false;
-    }
-    ::rewinddir(dir);
-    bool ok = true;
-    while (const dirent* e = ::readdir(dir)) {
-        if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN)
-            continue;
-        const int file = ::openat(fd, e->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (file < 0)
-            continue;
-        struct stat st {};
-        if (::fstat(file, &st) == 0 && S_ISREG(st.st_mode) && !syncFd(file))
-            ok = false;
-        ::close(file);
-    }
-    const int cause = errno;
-    ::closedir(dir);
-    errno = cause;
-    return ok;
-}
-
 // rename without replacing; where the file system cannot, a link does the same for files.
 bool renameNoReplace(int folder, const char* from, const char* to, bool isFolder)
 {
@@ -198,7 +169,7 @@ bool Staging::stage(const std::string& finalPath, Existing whenExisting, bool fo
     // Registered before it exists, so that no signal can leave it behind.
     for (int attempt = 0; attempt < 100 && !removal; ++attempt) {
         name = temporaryName(place.name, !folderWanted);
-        removal = registerRemoval(folder, name.c_str(), folderWanted);
+        removal = registerRemoval(folder, name.c_str());
         if (make(folder, name.c_str(), context))
             break;
         const int cause = errno;
@@ -227,11 +198,14 @@ bool Staging::place(std::string* error)
         moved = ::renameat(folder, name.c_str(), folder, finalName.c_str()) == 0;
     } else {
         moved = renameNoReplace(folder, name.c_str(), finalName.c_str(), isFolder);
+        const bool there = !moved && errno == EEXIST;
         // An empty folder holds nothing to keep, and a plain rename replaces only such a one.
-        if (!moved && errno == EEXIST && isFolder && isEmptyFolder(folder, finalName.c_str()))
+        if (there && isFolder && isEmptyFolder(folder, finalName.c_str()))
             moved = ::renameat(folder, name.c_str(), folder, finalName.c_str()) == 0;
-        else if (!moved && errno == EEXIST && isFolder && existing == Existing::replace)
+        else if (there && isFolder && existing == Existing::replace)
             moved = swapped = ::renameat2(folder, name.c_str(), folder, finalName.c_str(), RENAME_EXCHANGE) == 0;
+        else if (there)
+            errno = EEXIST;
     }
     if (!moved) {
         const int cause = errno == ENOTEMPTY ? EEXIST : errno;
@@ -242,7 +216,7 @@ bool Staging::place(std::string* error)
         return false;
     }
     // After a swap the temporary name holds what was replaced, still registered.
-    if (swapped && !removeEntry(folder, name.c_str(), true))
+    if (swapped && !removeEntry(folder, name.c_str()))
         sayLeftBehind(temporary.c_str());
     releaseRemoval(std::exchange(removal, nullptr));
     syncFd(folder);
@@ -255,7 +229,7 @@ void Staging::drop() noexcept
 {
     const int cause = errno;
     if (removal) {
-        if (!removeEntry(folder, name.c_str(), isFolder))
+        if (!removeEntry(folder, name.c_str()))
             sayLeftBehind(temporary.c_str());
         releaseRemoval(std::exchange(removal, nullptr));
     }
@@ -378,7 +352,8 @@ bool StagedFolder::commit(std::string* error)
         return false;
     }
     const int staged = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const bool synced = staged >= 0 && syncFolderFiles(staged) && syncFd(staged);
+    // One call for all its files: a sequence may hold thousands of frames.
+    const bool synced = staged >= 0 && ::syncfs(staged) == 0;
     const int cause = errno;
     if (staged >= 0)
         ::close(staged);

@@ -149,33 +149,40 @@ TEST(StagedFolder, BecomesVisibleWholeInOneRename)
     EXPECT_EQ(std::vector<std::string>{"frames"}, namesIn(dir.path));
 }
 
-TEST(StagedFolder, TakesAnEmptyFolderAndReplacesAFullOneOnlyWhenAsked)
+TEST(StagedFolder, TakesAnEmptyFolderAndReplacesAFullOneOrAFileOnlyWhenAsked)
 {
+    enum Before { emptyFolder, fullFolder, plainFile };
     struct Case {
         const char* what;
-        bool fullBefore;
+        Before before;
         Existing existing;
         bool commits;
-        std::vector<std::string> after;
+        std::vector<std::string> after; // names in the folder, or "(file)"
     } cases[] = {
-        {"empty, kept", false, Existing::keep, true, {"new.png"}},
-        {"full, kept", true, Existing::keep, false, {"old.png"}},
-        {"full, replaced", true, Existing::replace, true, {"new.png"}},
+        {"empty, kept", emptyFolder, Existing::keep, true, {"new.png"}},
+        {"full, kept", fullFolder, Existing::keep, false, {"old.png"}},
+        {"full, replaced", fullFolder, Existing::replace, true, {"new.png"}},
+        {"file, kept", plainFile, Existing::keep, false, {"(file)"}},
+        {"file, replaced", plainFile, Existing::replace, true, {"new.png"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         const std::string target = dir.file("frames");
-        fs::create_directory(target);
-        if (c.fullBefore) {
-            ASSERT_TRUE(put(target + "/old.png", "old"));
+        if (c.before == plainFile) {
+            ASSERT_TRUE(put(target, "old"));
+        } else {
+            fs::create_directory(target);
+            if (c.before == fullFolder) {
+                ASSERT_TRUE(put(target + "/old.png", "old"));
+            }
         }
         StagedFolder folder;
         std::string error;
         ASSERT_TRUE(folder.open(target, c.existing, &error)) << error;
         ASSERT_TRUE(put(folder.path() + "/new.png", "new"));
         EXPECT_EQ(c.commits, folder.commit(&error)) << error;
-        EXPECT_EQ(c.after, namesIn(target));
+        EXPECT_EQ(c.after, fs::is_directory(target) ? namesIn(target) : std::vector<std::string>{"(file)"});
         EXPECT_EQ(std::vector<std::string>{"frames"}, namesIn(dir.path));
     }
 }

@@ -12,7 +12,7 @@
 namespace cli {
 
 PendingFile::PendingFile(const std::string& path)
-    : path(path), removal(output::detail::registerRemoval(AT_FDCWD, path.c_str(), false))
+    : path(path), removal(output::detail::registerRemoval(AT_FDCWD, path.c_str()))
 {
     output::ownInterrupts();
 }
