@@ -56,6 +56,25 @@ std::vector<std::string> capture(std::vector<std::string> args)
     return args;
 }
 
+std::string text(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Every file below the folder, hidden ones included, by name.
+std::map<std::string, std::string> filesIn(const fs::path& dir)
+{
+    std::map<std::string, std::string> files;
+    if (fs::exists(dir))
+        for (const auto& e : fs::recursive_directory_iterator(dir))
+            if (e.is_regular_file())
+                files[fs::relative(e.path(), dir).string()] = text(e.path());
+    return files;
+}
+
 class CaptureTool : public ::testing::Test {
 protected:
     void SetUp() override
@@ -194,6 +213,15 @@ TEST_F(CaptureTool, AnExistingOutputIsKeptUnlessForced)
     int w = 0, h = 0;
     image(file, &w, &h);
     EXPECT_EQ(w, 640);
+
+    // A sequence replaces its folder whole, so even -y keeps one that holds anything else.
+    const fs::path frames = out / "frames";
+    fs::create_directories(frames);
+    std::ofstream(frames / "000000.png") << kept;
+    std::ofstream(frames / "notes.txt") << kept;
+    const auto before = filesIn(frames);
+    EXPECT_EQ(run(capture({"--from", "1000", "--to", "1100", "--out", frames.string(), "-y"})), 1);
+    EXPECT_TRUE(filesIn(frames) == before);
 }
 
 TEST_F(CaptureTool, BadRequestsFailClearly)
@@ -247,25 +275,6 @@ std::vector<pid_t> childrenOf(pid_t pid)
 bool gone(pid_t pid)
 {
     return ::kill(pid, 0) != 0 && errno == ESRCH;
-}
-
-std::string text(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Every file below the folder, hidden ones included, by name.
-std::map<std::string, std::string> filesIn(const fs::path& dir)
-{
-    std::map<std::string, std::string> files;
-    if (fs::exists(dir))
-        for (const auto& e : fs::recursive_directory_iterator(dir))
-            if (e.is_regular_file())
-                files[fs::relative(e.path(), dir).string()] = text(e.path());
-    return files;
 }
 
 std::vector<std::string> withRange(std::vector<std::string> args, const std::vector<std::string>& range)
