@@ -5,6 +5,7 @@
 #include "platform/sdl/ModeWatcher.h"
 #include "platform/sdl/SdlSignals.h"
 #include "platform/sdl/SoftwareGlThreads.h"
+#include "platform/sdl/TextWindow.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -106,13 +107,22 @@ bool SdlDesktop::boxShown(const char* title, const char* text)
 {
     switch (displayForBox()) {
     case BoxDisplay::x11:
-        return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) == 0;
-    case BoxDisplay::wayland:
-        return showZenityBox(title, text);
-    case BoxDisplay::none:
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) == 0)
+            return true;
         break;
+    case BoxDisplay::wayland:
+        if (showZenityBox(title, text))
+            return true;
+        break;
+    case BoxDisplay::none:
+        return false;
     }
-    return false;
+    // A display is there but no box appeared on it (no zenity, no font for SDL's own
+    // box): a window of ours says it, where SDL can open windows on that display.
+    const char* driver = videoStarted ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)
+        return false;
+    return showTextWindow(title, text);
 }
 
 void SdlDesktop::postQuitMessage(int exitCode)

@@ -3,6 +3,7 @@
 // back at the output's size after a round trip through a window.
 #include "tests/support/Compositor.h"
 #include "tests/support/ShowProcess.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -111,9 +112,13 @@ TEST(WaylandE2e, FullscreenAfterAWindowCoversTheOutputAgain)
         ShowProcess show(TROX_EXE, dataSet, environment, arguments);
         ASSERT_TRUE(covers(sway, 30s)) << "the show never covered the output";
         // No mode can be set on Wayland: the band is the output's width and in the
-        // show's proportion, 640 to 272, not the 640x480 picture stretched to fit.
-        const Screenshot shot = sway.screenshot();
-        EXPECT_NEAR(bandHeight(shot), shot.width * 272 / 640, 6) << "the picture is out of proportion";
+        // show's proportion, 640 to 272, not the 640x480 picture stretched to fit. A
+        // busy machine may still show a frame from before the window took its size.
+        int band = 0;
+        for (auto end = Clock::now() + 10s; Clock::now() < end; std::this_thread::sleep_for(250ms))
+            if (std::abs((band = bandHeight(sway.screenshot())) - 1600 * 272 / 640) <= 6)
+                break;
+        EXPECT_NEAR(band, 1600 * 272 / 640, 6) << "the picture is out of proportion";
         // A viewer's pace: the window settles between the switches.
         std::this_thread::sleep_for(1500ms);
         ASSERT_TRUE(toggleTo(sway, false)) << "Alt+Enter did not leave for a window";
@@ -124,6 +129,33 @@ TEST(WaylandE2e, FullscreenAfterAWindowCoversTheOutputAgain)
         ASSERT_TRUE(status.has_value()) << "Escape did not end the show";
         EXPECT_EQ(*status, 0);
     }
+}
+
+// With no zenity and no SDL box on Wayland, the text still reaches a viewer who did
+// not start the show from a terminal: in a window of the show's own.
+TEST(WaylandE2e, WithoutZenityAnErrorIsAWindowOfItsOwnUntilAKey)
+{
+    if (!Compositor::available())
+        GTEST_SKIP() << "sway, wtype and grim are needed";
+    Compositor sway(1600, 900);
+    ASSERT_TRUE(sway.running()) << "sway did not start";
+    TempDir empty("trox-wayland-empty"), nowhere("trox-no-programs");
+    ShowProcess::Environment environment = sway.environment();
+    environment.push_back({"SDL_VIDEODRIVER", "wayland"});
+    environment.push_back({"PATH", nowhere.path.string()});
+    const std::string errPath = empty.file("err");
+    ShowProcess show(TROX_EXE, empty.path.string(), environment, {"--mute"}, errPath);
+    bool shown = false;
+    for (auto end = Clock::now() + 20s; Clock::now() < end && !shown && show.running(); std::this_thread::sleep_for(100ms))
+        shown = sway.showsWindow("Error");
+    ASSERT_TRUE(shown) << "no window titled Error";
+    EXPECT_TRUE(show.running()) << "the message waits for the viewer";
+    ASSERT_TRUE(sway.type({"-k", "Return"}));
+    const std::optional<int> status = show.waitExit(15s);
+    ASSERT_TRUE(status.has_value()) << "a key did not close the message";
+    EXPECT_EQ(*status, 1);
+    const std::vector<uint8_t> err = readFileBytes(errPath);
+    EXPECT_EQ(std::string(err.begin(), err.end()).find("Error:"), std::string::npos) << "shown, so not printed";
 }
 
 } // namespace

@@ -43,3 +43,20 @@ int waitChild(pid_t pid)
             return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+std::string outputOf(const std::vector<std::string>& argv, const EnvironmentList& environment, bool* ok)
+{
+    *ok = false;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return {};
+    const pid_t child = startChild(argv, environment, fds[1]);
+    close(fds[1]);
+    std::string text;
+    char chunk[65536];
+    for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;)
+        text.append(chunk, size_t(n));
+    close(fds[0]);
+    *ok = waitChild(child) == 0;
+    return text;
+}

@@ -17,3 +17,7 @@ pid_t startChild(const std::vector<std::string>& argv, const EnvironmentList& en
 
 // The child's exit code, -1 when a signal ended it.
 int waitChild(pid_t pid);
+
+// Runs a program to its end; what it printed on standard output, and in `ok` whether
+// it exited with 0.
+std::string outputOf(const std::vector<std::string>& argv, const EnvironmentList& environment, bool* ok);

@@ -103,17 +103,9 @@ bool Compositor::type(const std::vector<std::string>& keys) const
 
 Screenshot Compositor::screenshot() const
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    const pid_t child = startChild({"grim", "-t", "ppm", "-"}, environment(), fds[1]);
-    close(fds[1]);
-    std::string bytes;
-    char chunk[65536];
-    for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;)
-        bytes.append(chunk, size_t(n));
-    close(fds[0]);
-    if (waitChild(child) != 0)
+    bool ok = false;
+    const std::string bytes = outputOf({"grim", "-t", "ppm", "-"}, environment(), &ok);
+    if (!ok)
         return {};
     // P6, width, height, 255, one whitespace, then the samples.
     Screenshot shot;
@@ -126,4 +118,20 @@ Screenshot Compositor::screenshot() const
         return {};
     shot.rgb.assign(bytes.begin() + used + 1, bytes.begin() + used + 1 + long(size));
     return shot;
+}
+
+bool Compositor::showsWindow(const std::string& title) const
+{
+    std::string socket;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(runtimeDir, error))
+        if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0)
+            socket = entry.path().string();
+    if (socket.empty())
+        return false;
+    EnvironmentList environment = this->environment();
+    environment.push_back({"SWAYSOCK", socket});
+    bool ok = false;
+    const std::string tree = outputOf({"swaymsg", "-t", "get_tree"}, environment, &ok);
+    return ok && tree.find("\"name\": \"" + title + "\"") != std::string::npos;
 }

@@ -36,6 +36,8 @@ public:
     bool type(const std::vector<std::string>& keys) const;
     // The output as it is now; empty when grim could not take it.
     Screenshot screenshot() const;
+    // Whether a window of that title is on the output now.
+    bool showsWindow(const std::string& title) const;
 
     std::string runtimeDir; // XDG_RUNTIME_DIR
     std::string display;    // WAYLAND_DISPLAY, empty when the compositor did not start
