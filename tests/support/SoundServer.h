@@ -1,5 +1,6 @@
-// A PulseAudio server of the test's own, playing into a null sink whose monitor the
-// test records: what a desktop's sound server makes of the show's music.
+// A sound server of the test's own, PulseAudio or PipeWire (with WirePlumber and its
+// PulseAudio service), playing into a null sink at 44.1 kHz whose monitor the test
+// records: what a desktop's sound server makes of the show's music.
 #pragma once
 
 #include <string>
@@ -9,11 +10,14 @@
 
 class SoundServer {
 public:
-    // Whether pulseaudio and parec are on PATH.
-    static bool available();
+    enum class Kind { pulseAudio, pipeWire };
 
-    // A server in a runtime folder of its own; it dies with the test.
-    SoundServer();
+    // Whether the server's programs and the recorder are on PATH.
+    static bool available(Kind kind);
+
+    // A server in a runtime folder (and, for PipeWire, a session bus) of its own; it
+    // dies with the test.
+    explicit SoundServer(Kind kind);
     ~SoundServer();
     SoundServer(const SoundServer&) = delete;
     SoundServer& operator=(const SoundServer&) = delete;
@@ -29,6 +33,9 @@ public:
     std::string runtimeDir;
 
 private:
-    pid_t server = -1, recorder = -1;
+    bool waitForSocket();
+
+    std::vector<pid_t> servers; // in the order started
+    pid_t recorder = -1;
     bool ready = false;
 };
