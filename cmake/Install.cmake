@@ -17,7 +17,7 @@ add_custom_command(OUTPUT ${dist}/data.stamp
   COMMENT "Making the default data set to install")
 
 add_executable(trox-icon packaging/IconMaker.cpp)
-target_link_libraries(trox-icon PRIVATE trox_tool_assets trox_tool_capture)
+target_link_libraries(trox-icon PRIVATE trox_tool_assets trox_image)
 set(iconSizes 16 22 24 32 48 64 128 256)
 set(icons)
 foreach(size ${iconSizes})

@@ -5,7 +5,7 @@
 #include "tools/capture/ContactSheet.h"
 #include "tools/capture/FrameBenchmark.h"
 #include "tools/capture/PendingOutput.h"
-#include "tools/capture/PngFile.h"
+#include "image/PngFile.h"
 #include "tools/capture/Progress.h"
 #include "tools/capture/RenderWorkers.h"
 #include "tools/capture/VideoPipe.h"

@@ -9,7 +9,7 @@
 
 #include "tools/capture/CaptureModes.h"
 #include "tools/capture/FrameChunks.h"
-#include "tools/capture/PngFile.h"
+#include "image/PngFile.h"
 
 #include <algorithm>
 #include <cerrno>
