@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +47,10 @@ NewFile writeNewFile(const std::string& path,
         *error = folderOf(path) + ": " + std::strerror(errno);
         return NewFile::failed;
     }
+    // mkstemp makes the file private; a picture gets the mode any new file would.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
     ::close(fd);
     NewFile result = NewFile::failed;
     if (write(temporary, error) && syncFile(temporary, error)) {
