@@ -121,7 +121,7 @@ std::string showUsage()
 std::string displayList(const std::vector<DisplaySize>& displays)
 {
     if (displays.empty())
-        return "none could be found";
+        return "none found";
     std::string list;
     for (size_t i = 0; i < displays.size(); ++i)
         list += (i ? ", " : "") + std::to_string(i) + " (" + std::to_string(displays[i].width) + "x"
@@ -138,6 +138,8 @@ std::string missingDisplayError(uint32_t display, const std::vector<DisplaySize>
 {
     if (display < displays.size())
         return {};
+    if (displays.empty())
+        return "trox: there is no display " + std::to_string(display) + ": no display could be found";
     return "trox: there is no display " + std::to_string(display) + "; the displays here are "
         + displayList(displays);
 }

@@ -43,7 +43,7 @@ CommandLine parseShowOptions(int argc, char** argv);
 std::string showUsage();
 // The whole --help text, naming the displays there are.
 std::string showHelp(const std::vector<DisplaySize>& displays);
-// "0 (1920x1080), 1 (1280x1024)", or a sentence saying none was found.
+// "0 (1920x1080), 1 (1280x1024)", or "none found".
 std::string displayList(const std::vector<DisplaySize>& displays);
 // The error for --display N when there is no display N; empty when there is one.
 std::string missingDisplayError(uint32_t display, const std::vector<DisplaySize>& displays);
