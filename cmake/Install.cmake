@@ -65,6 +65,7 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "A 640x480 OpenGL show of 3D scenes and 2D overlays timed to the beat of
 its music, about three minutes and a half long, that ends by itself.
 It runs on software rendering where there is no graphics card.
+The show flashes up to six times a second at its strongest beats.
 .
 The package holds the show, its default data set, and trox-tool, which
 makes data sets, works with the show's archives and meshes, and renders
