@@ -66,7 +66,8 @@ intptr_t windowProc(WindowHandle window, uint32_t message, uintptr_t wParam, int
 
 // The show's start-up on the backend already chosen with setDesktop: the window and
 // the application in theWindow and theApp, the window made, the scene loaded. A
-// failure has been reported and left a quit request.
+// failure has been reported and left a quit request; after a failed window or GL
+// context nothing is loaded.
 void startShow(InstanceHandle instance, const ShowOptions& options);
 // The teardown after startShow. Returns the process's exit code: 1 when an error
 // was reported, else 0.

@@ -41,7 +41,11 @@ void startShow(InstanceHandle instance, const ShowOptions& options)
         theWindow->fatalError("cannot create window");
     else if (const std::string note = missingModeNote(options, *theWindow); !note.empty())
         std::fprintf(stderr, "%s\n", note.c_str());
-    theApp->load(theWindow);
+    // Loading fills textures and display lists: with no current context there is
+    // nothing to fill, and the driver's library would crash on it. The failure is
+    // reported already; the run then ends at once.
+    if (theWindow->renderContext)
+        theApp->load(theWindow);
 }
 
 int stopShow()

@@ -19,10 +19,11 @@ MusicPlayer::MusicPlayer()
         reportError("Bass versin 1.6 was not loaded");
     deviceOpen = soundLibrary().init(sound::defaultDevice, sound::outputRateHz, 0);
     if (!deviceOpen) {
-        // The box keeps its few words; the terminal also gets what was tried and the way out.
+        // The box's first line keeps its few words and a second gives the way out, for a
+        // viewer who started the show from a menu; the terminal also gets what was tried.
         std::fprintf(stderr, "trox: no sound: tried %s; --mute plays the show without sound\n",
                      soundLibrary().deviceTried().c_str());
-        reportError("Cannot initialize device");
+        reportError(noDeviceReport);
     }
 }
 

@@ -11,6 +11,7 @@ int32_t musicBytePosition(int32_t ms);
 class MusicPlayer {
 public:
     static constexpr uint32_t expectedVersion = 0x60001;
+    static constexpr const char* noDeviceReport = "Cannot initialize device\n--mute plays the show without sound";
 
     MusicPlayer();
     virtual ~MusicPlayer();

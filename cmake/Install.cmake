@@ -82,8 +82,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1")
 # The tool's video export runs the ffmpeg program; nothing else needs it.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS ffmpeg)
-# SDL draws its error box on X11 with a core X font; without one only standard
-# error gets the text.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xfonts-base)
+# SDL draws its error box on X11 with a core X font, and on Wayland zenity draws
+# it; without them only standard error gets the text.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xfonts-base, zenity")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -1,6 +1,7 @@
 // The real backend's window, display modes, cursor, message boxes, clock and GL context.
 #include "platform/sdl/SdlDesktop.h"
 
+#include "platform/sdl/BoxRoute.h"
 #include "platform/sdl/ModeWatcher.h"
 #include "platform/sdl/SdlSignals.h"
 #include "platform/sdl/SoftwareGlThreads.h"
@@ -95,8 +96,22 @@ void SdlDesktop::showMessageBox(const char* text, const char* title, BoxIcon)
 {
     // Without any display the box cannot appear, and a process asked to end must not
     // wait for a click; the text must not be lost either way.
-    if (closingSignalArrived() || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) != 0)
-        std::fprintf(stderr, "%s: %s\n", title, text);
+    if (!closingSignalArrived() && boxShown(title, text))
+        return;
+    std::fprintf(stderr, "%s: %s\n", title, text);
+}
+
+bool SdlDesktop::boxShown(const char* title, const char* text)
+{
+    switch (displayForBox()) {
+    case BoxDisplay::x11:
+        return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) == 0;
+    case BoxDisplay::wayland:
+        return showZenityBox(title, text);
+    case BoxDisplay::none:
+        break;
+    }
+    return false;
 }
 
 void SdlDesktop::postQuitMessage(int exitCode)
@@ -185,7 +200,11 @@ void SdlDesktop::applyStyle()
     if (fullscreen)
         return;
     SDL_SetWindowBordered(window, style != 0 ? SDL_TRUE : SDL_FALSE);
-    SDL_SetWindowResizable(window, (style & thickFrameStyle) ? SDL_TRUE : SDL_FALSE);
+    // No frame is the style of a window about to cover the screen, where being
+    // resizable means nothing; and some compositors keep a window made fixed-size just
+    // before that at its old size when it covers the screen.
+    if (style != 0)
+        SDL_SetWindowResizable(window, (style & thickFrameStyle) ? SDL_TRUE : SDL_FALSE);
 }
 
 WindowRect SdlDesktop::windowRect(WindowHandle w)

@@ -92,6 +92,7 @@ private:
     SDL_Window* windowOf(WindowHandle window) const;
     SDL_Window* makeGlWindow(const char* title, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags);
     void applyCursor();
+    bool boxShown(const char* title, const char* text);
     void applyStyle();
     void collectEvents();
     void translateEvent(const SDL_Event& event);

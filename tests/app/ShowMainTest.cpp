@@ -148,13 +148,43 @@ TEST_F(ShowMainTest, LoadFailuresAreReportedAndNoFrameIsDrawn)
     EXPECT_FALSE(d.contextCurrent);
 }
 
-TEST_F(ShowMainTest, AWindowThatCannotBeMadeIsReported)
+// With no current GL context there is nothing to load into: the step's report is
+// the first, nothing is loaded (an empty directory would add a report per file) and
+// no music device is opened.
+TEST(ShowStartUp, AWindowOrContextThatCannotBeMadeIsReportedAndNothingIsLoaded)
 {
-    d.fail.createWindow = true;
-    EXPECT_EQ(runShow(nullptr), 1);
-    ASSERT_FALSE(d.boxes.empty());
-    EXPECT_EQ(d.boxes.front().text, "cannot create window");
-    EXPECT_EQ(d.presents, 0);
+    using Failures = ScriptedDesktop::Failures;
+    struct Case {
+        bool Failures::*step;
+        const char* report;
+    } cases[] = {
+        {&Failures::createWindow, "cannot create window"},
+        {&Failures::deviceContext, "cannot create devicecontext"},
+        {&Failures::choosePixelFormat, "no suitable pixelformat"},
+        {&Failures::setPixelFormat, "cannot set pixelformat"},
+        {&Failures::createRenderContext, "no rendering context"},
+        {&Failures::makeCurrent, "cannot activate glrc"},
+    };
+    WorkingDir dir{"trox-showmain"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        ScriptedDesktop d;
+        RecordingSound sound;
+        setDesktop(&d);
+        setSoundLibrary(&sound);
+        d.tickStep = 1;
+        d.fail.*c.step = true;
+        EXPECT_EQ(runShow(nullptr), 1);
+        ASSERT_FALSE(d.boxes.empty());
+        EXPECT_EQ(d.boxes.front().text, c.report);
+        for (const ScriptedDesktop::Box& box : d.boxes)
+            EXPECT_EQ(box.text.find("data\\"), std::string::npos) << "loaded without a context: " << box.text;
+        EXPECT_EQ(d.presents, 0);
+        EXPECT_TRUE(sound.calls.empty()) << sound.calls.front();
+        EXPECT_FALSE(d.contextCurrent);
+        setSoundLibrary(nullptr);
+        setDesktop(nullptr);
+    }
 }
 
 TEST_F(ShowMainTest, TheWindowStartsAsAsked)

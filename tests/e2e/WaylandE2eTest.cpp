@@ -1,0 +1,107 @@
+// The real show on a Wayland desktop (sway, headless, with wtype for keys and grim for
+// pictures): every way of filling the screen comes back at the output's size after a
+// round trip through a window.
+#include "tests/support/Compositor.h"
+#include "tests/support/ShowProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Lit pixels in the right quarter of the output's middle rows: the show's band
+// reaches there only when its picture covers the output.
+int litAtTheRight(const Screenshot& shot)
+{
+    int lit = 0;
+    for (int y = shot.height / 2 - 40; y < shot.height / 2 + 40; ++y)
+        for (int x = shot.width * 3 / 4; x < shot.width; ++x) {
+            const unsigned char* p = shot.at(x, y);
+            lit += std::max({p[0], p[1], p[2]}) > 24;
+        }
+    return lit;
+}
+
+// Lit pixels in the output's top rows: the show's letterbox is black there, and a
+// window's title bar is not.
+int litAtTheTop(const Screenshot& shot)
+{
+    int lit = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            const unsigned char* p = shot.at(x, y);
+            lit += std::max({p[0], p[1], p[2]}) > 24;
+        }
+    return lit;
+}
+
+// Whether the picture comes to cover the output as fullscreen does (or, with
+// `covered` false, to leave it as a window does) within the time given.
+bool covers(const Compositor& sway, std::chrono::seconds limit, bool covered = true)
+{
+    for (auto end = Clock::now() + limit; Clock::now() < end; std::this_thread::sleep_for(250ms)) {
+        const Screenshot shot = sway.screenshot();
+        if (shot.width > 0 && (litAtTheRight(shot) > 50 && litAtTheTop(shot) == 0) == covered)
+            return true;
+    }
+    return false;
+}
+
+// Alt+Enter until the picture comes to cover the output or leave it, as asked: a
+// key typed just as the compositor hands the client a new keyboard can be lost.
+bool toggleTo(const Compositor& sway, bool covered)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!sway.type({"-M", "alt", "-s", "50", "-k", "Return", "-s", "50", "-m", "alt"}))
+            return false;
+        if (covers(sway, 4s, covered))
+            return true;
+    }
+    return false;
+}
+
+TEST(WaylandE2e, FullscreenAfterAWindowCoversTheOutputAgain)
+{
+    const char* dataSet = std::getenv("TROX_DATASET_DIR");
+    if (!dataSet || !std::filesystem::exists(std::filesystem::path(dataSet) / "data" / "5.mp3"))
+        GTEST_SKIP() << "no default data set (TROX_DATASET_DIR, made by trox-tool assets)";
+    if (!Compositor::available())
+        GTEST_SKIP() << "sway, wtype and grim are needed";
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"the 640x480 default", {}},
+        {"--native", {"--native"}},
+        {"--size", {"--size", "1280x720"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Compositor sway(1600, 900);
+        ASSERT_TRUE(sway.running()) << "sway did not start";
+        ShowProcess::Environment environment = sway.environment();
+        environment.push_back({"SDL_VIDEODRIVER", "wayland"});
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back("--mute");
+        ShowProcess show(TROX_EXE, dataSet, environment, arguments);
+        ASSERT_TRUE(covers(sway, 30s)) << "the show never covered the output";
+        // A viewer's pace: the window settles between the switches.
+        std::this_thread::sleep_for(1500ms);
+        ASSERT_TRUE(toggleTo(sway, false)) << "Alt+Enter did not leave for a window";
+        std::this_thread::sleep_for(1500ms);
+        EXPECT_TRUE(toggleTo(sway, true)) << "fullscreen came back smaller than the output";
+        ASSERT_TRUE(sway.type({"-k", "Escape"}));
+        const std::optional<int> status = show.waitExit(15s);
+        ASSERT_TRUE(status.has_value()) << "Escape did not end the show";
+        EXPECT_EQ(*status, 0);
+    }
+}
+
+} // namespace
