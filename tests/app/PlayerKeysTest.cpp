@@ -78,7 +78,7 @@ TEST_F(PlayerKeys, PauseHoldsPictureAndMusicAndBothGoOnFromTheSameMillisecond)
         bool held; // auto-repeats until the release
     };
     for (const Case& c : {Case{"space tapped", vk::space, false}, Case{"pause tapped", vk::pause, false},
-                          Case{"space held", vk::space, true}}) {
+                          Case{"space held", vk::space, true}, Case{"pause held", vk::pause, true}}) {
         SCOPED_TRACE(c.what);
         ScriptedRun run(d, sound, w);
         ASSERT_TRUE(run.created);
