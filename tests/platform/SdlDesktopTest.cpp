@@ -156,6 +156,23 @@ TEST_F(SdlBackend, PlayerKeysRepeatsAndExposuresReachTheWindow)
     EXPECT_EQ(window.keys[vk::space], 0);
 }
 
+TEST_F(SdlBackend, DisplaysAreCountedAndSizedAsTheHelpListsThem)
+{
+    const uint32_t count = backend->displayCount();
+    ASSERT_GE(count, 1u);
+    DisplayMode mode{};
+    EXPECT_TRUE(backend->displayDesktopMode(0, mode));
+    EXPECT_GT(mode.width, 0u);
+    EXPECT_FALSE(backend->displayDesktopMode(count, mode)) << "none past the last";
+    const std::vector<DisplayMode> listed = connectedDisplays();
+    ASSERT_EQ(listed.size(), count) << "the list made without a backend running sees the same";
+    DisplayMode first{};
+    backend->displayDesktopMode(0, first);
+    EXPECT_EQ(listed[0].width, first.width);
+    EXPECT_EQ(listed[0].height, first.height);
+    EXPECT_TRUE(backend->videoReady()) << "listing leaves the backend's video running";
+}
+
 TEST_F(SdlBackend, ClosingTheWindowEndsTheShow)
 {
     SDL_Event event{};
