@@ -1,10 +1,11 @@
 // Screenshots: read back before the frame is presented, written whole under a new name.
 #include "app/Screenshot.h"
 
-#include "app/NewFile.h"
 #include "image/PngFile.h"
+#include "output/StagedOutput.h"
 
 #include <GL/gl.h>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -45,20 +46,19 @@ bool saveScreenshot(const std::string& folder, int32_t showMs, int width, int he
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    auto write = [&](const std::string& temporary, std::string* error) {
-        return writePng(temporary, width, height, rgba.data(), error);
-    };
-    // A name taken in the meantime only moves the picture on to the next one.
+    // A name taken, even in the meantime, only moves the picture on to the next one.
     constexpr int attempts = 1000;
     std::string error;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         const std::string path = (std::filesystem::path(folder) / screenshotName(showMs, attempt)).string();
-        const NewFile result = writeNewFile(path, write, &error);
-        if (result == NewFile::written) {
+        output::StagedFile file;
+        if (!file.open(path, output::Existing::keep, &error) || !writePng(file.path(), width, height, rgba.data(), &error))
+            break;
+        if (file.commit(&error)) {
             std::fprintf(stderr, "trox: screenshot %s\n", path.c_str());
             return true;
         }
-        if (result == NewFile::failed)
+        if (errno != EEXIST)
             break;
         error = folder + ": every name for show time " + std::to_string(showMs) + " is taken";
     }

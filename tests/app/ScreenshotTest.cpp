@@ -1,7 +1,7 @@
 // Where screenshots go and how they are written: the pictures folder chosen, a new
 // name for each, whole files only, nothing over a file that is there.
-#include "app/NewFile.h"
 #include "app/Screenshot.h"
+#include "image/PngFile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -51,41 +51,31 @@ TEST(Screenshot, NamesCarryTheShowTime)
     EXPECT_EQ(screenshotName(-4933, 1), "trox--4933.png");
 }
 
-TEST(NewFileTest, WrittenWholeUnderItsNameAndNeverOverAFile)
+// Without a GL context the read-back gives black pixels; the files are what is tested.
+TEST(Screenshot, WrittenWholeUnderANewNameAndNeverOverAFile)
 {
-    TempDir dir("trox-newfile");
-    const std::string path = dir.file("trox-400.png");
-    auto fill = [](const std::string& text) {
-        return [text](const std::string& temporary, std::string*) { return writeText(temporary, text); };
-    };
-    std::string error;
-    ASSERT_EQ(writeNewFile(path, fill("first"), &error), NewFile::written) << error;
-    EXPECT_EQ(contents(path), "first");
+    TempDir dir("trox-shots");
+    ASSERT_TRUE(writeText(dir.file("trox-500.png"), "mine"));
+    ASSERT_TRUE(saveScreenshot(dir.path.string(), 500, 4, 3));
+    EXPECT_EQ(contents(dir.path / "trox-500.png"), "mine") << "the file there is kept";
+    int width = 0, height = 0;
+    std::string rgba, error;
+    ASSERT_TRUE(readPng(dir.file("trox-500-2.png"), &width, &height, &rgba, &error)) << error;
+    EXPECT_EQ(width, 4);
+    EXPECT_EQ(height, 3);
     struct stat info{};
-    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    ASSERT_EQ(::stat(dir.file("trox-500-2.png").c_str(), &info), 0);
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << "the mode of any new file, not the temporary's";
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << "the mode of any new file, not a temporary's";
+    ASSERT_TRUE(saveScreenshot(dir.path.string(), 500, 4, 3));
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "trox-500-3.png"));
 
-    EXPECT_EQ(writeNewFile(path, fill("second"), &error), NewFile::taken);
-    EXPECT_EQ(contents(path), "first") << "the file there is kept";
-
-    // A writer that fails leaves nothing: no final file and no temporary.
-    const std::string failing = dir.file("trox-500.png");
-    auto broken = [](const std::string& temporary, std::string* why) {
-        writeText(temporary, "half");
-        *why = "disk full";
-        return false;
-    };
-    EXPECT_EQ(writeNewFile(failing, broken, &error), NewFile::failed);
-    EXPECT_EQ(error, "disk full");
+    EXPECT_FALSE(saveScreenshot(dir.file("no such folder"), 500, 4, 3));
     size_t files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path))
         ++files;
-    EXPECT_EQ(files, 1u) << "only the first file";
-
-    EXPECT_EQ(writeNewFile(dir.file("no such folder/trox-1.png"), fill("x"), &error), NewFile::failed);
-    EXPECT_NE(error.find("no such folder"), std::string::npos) << error;
+    EXPECT_EQ(files, 3u) << "no temporary left beside them";
 }
 
 } // namespace
