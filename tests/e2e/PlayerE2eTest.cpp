@@ -3,6 +3,7 @@
 #include "tests/e2e/ShowUnderX.h"
 #include "tests/support/Mp3Decode.h"
 #include "tests/support/TempDir.h"
+#include "timeline/Schedule.h"
 
 #include <algorithm>
 #include <cstring>
@@ -107,7 +108,9 @@ class ScreenshotE2e : public PlayerE2e, public ::testing::WithParamInterface<Sho
 protected:
     ScreenshotE2e()
     {
-        arguments = {"--window", "--mute", "--start", "60000"};
+        // The start of a 32-beat block: the freeze-frame copy, which carries a picture
+        // from one live frame to the next, is refreshed every frame for the next 9 s.
+        arguments = {"--window", "--mute", "--start", "55100"};
         environment = {{"XDG_PICTURES_DIR", scratch.path.string()}, {"TROX_RENDER", GetParam().renderMode}};
     }
 };
@@ -127,10 +130,13 @@ TEST_P(ScreenshotE2e, TheSavedFrameIsTheCaptureOfItsShowTime)
     const std::string name = shots[0].filename().string();
     ASSERT_EQ(name.rfind("trox-", 0), 0u) << name;
     const std::string ms = name.substr(5, name.size() - 5 - 4);
-    ASSERT_GE(std::stoi(ms), 60000) << name;
+    ASSERT_GE(std::stoi(ms), 55100) << name;
+    ASSERT_FALSE(planFrame(std::stoi(ms)).freezeHeld)
+        << name << ": paused where the picture depends on the live frames before it; pause sooner";
 
     const std::string captured = scratch.file("capture.png");
-    std::string command = std::string("SDL_VIDEODRIVER=offscreen ") + TROX_TOOL_EXE + " capture --data '" + dir
+    // As for the show: SDL's and the GL driver's leftovers at exit are not the tool's leaks.
+    std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen ") + TROX_TOOL_EXE + " capture --data '" + dir
         + "' --at " + ms + " --out '" + captured + "'";
     for (const std::string& option : GetParam().captureOptions)
         command += " " + option;
