@@ -51,6 +51,24 @@ void MusicPlayer::seek(int32_t ms)
     soundLibrary().channelSetPosition(stream, int64_t{musicBytePosition(ms)});
 }
 
+void MusicPlayer::pause()
+{
+    soundLibrary().channelPause(stream);
+}
+
+void MusicPlayer::resume()
+{
+    soundLibrary().streamPlay(stream, false, 0);
+}
+
+void MusicPlayer::step(int32_t steps)
+{
+    constexpr int64_t framesPerStep = sound::outputRateHz / 60;
+    const int64_t at = soundLibrary().channelGetPosition(stream);
+    if (at >= 0)
+        soundLibrary().channelSetPosition(stream, at + steps * framesPerStep * sound::bytesPerFrame);
+}
+
 void MusicPlayer::fadeOut()
 {
     for (int32_t volume = 100; volume >= 0; volume -= 5) {

@@ -19,6 +19,11 @@ public:
     void load(const char* path);
     void play();
     void seek(int32_t ms);
+    // The music held and let go again at the same sample.
+    void pause();
+    void resume();
+    // Moves the held music by whole steps of 1/60 s (735 frames), from where it is held.
+    void step(int32_t steps);
     void fadeOut();
     void reportError(const char* text);
 

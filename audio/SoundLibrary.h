@@ -29,6 +29,9 @@ public:
                                           uint64_t length, uint32_t flags) = 0;
     virtual bool start() = 0; // resumes the output after stop
     virtual bool streamPlay(StreamHandle stream, bool flush, uint32_t flags) = 0;
+    // Holds the stream at the sample it reached, the device playing on in silence;
+    // streamPlay without flush goes on from that very sample.
+    virtual bool channelPause(StreamHandle stream) = 0;
     // Refused (false, nothing changes) when negative or past the end; rounded down to a frame.
     virtual bool channelSetPosition(StreamHandle stream, int64_t positionBytes) = 0;
     virtual int64_t channelGetPosition(StreamHandle stream) = 0; // bytes handed to the device; -1: no stream

@@ -17,7 +17,7 @@ add_custom_command(OUTPUT ${dist}/data.stamp
   COMMENT "Making the default data set to install")
 
 add_executable(trox-icon packaging/IconMaker.cpp)
-target_link_libraries(trox-icon PRIVATE trox_tool_assets trox_tool_capture)
+target_link_libraries(trox-icon PRIVATE trox_tool_assets trox_image)
 set(iconSizes 16 22 24 32 48 64 128 256)
 set(icons)
 foreach(size ${iconSizes})
@@ -65,6 +65,7 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "A 640x480 OpenGL show of 3D scenes and 2D overlays timed to the beat of
 its music, about three minutes and a half long, that ends by itself.
 It runs on software rendering where there is no graphics card.
+The show flashes up to six times a second at its strongest beats.
 .
 The package holds the show, its default data set, and trox-tool, which
 makes data sets, works with the show's archives and meshes, and renders

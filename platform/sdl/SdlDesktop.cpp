@@ -178,6 +178,12 @@ WindowHandle SdlDesktop::createWindow(const char* className, const char* title, 
         flags |= SDL_WINDOW_RESIZABLE;
     if (exStyle & ws::exTopmost)
         flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    // Coordinates are the chosen display's, as the show's placements are the primary's.
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(display, &bounds) == 0) {
+        x += bounds.x;
+        y += bounds.y;
+    }
     window = makeGlWindow(title, x, y, width, height, flags);
     if (!window)
         return nullptr;
@@ -274,7 +280,8 @@ void SdlDesktop::destroyAcceleratorTable(AccelTable)
 bool SdlDesktop::enumDisplayMode(uint32_t index, DisplayMode& mode)
 {
     SDL_DisplayMode sdlMode;
-    if (!videoStarted || index >= uint32_t(SDL_GetNumDisplayModes(0)) || SDL_GetDisplayMode(0, int(index), &sdlMode) != 0)
+    if (!videoStarted || index >= uint32_t(std::max(SDL_GetNumDisplayModes(display), 0))
+        || SDL_GetDisplayMode(display, int(index), &sdlMode) != 0)
         return false;
     mode = DisplayMode{uint32_t(sdlMode.w), uint32_t(sdlMode.h), SDL_BITSPERPIXEL(sdlMode.format),
                        uint32_t(sdlMode.refresh_rate)};
@@ -295,7 +302,7 @@ int32_t SdlDesktop::changeDisplayMode(const DisplayMode* mode, uint32_t)
         return cds::successful;
     }
     SDL_DisplayMode sdlMode;
-    for (int index = 0; SDL_GetDisplayMode(0, index, &sdlMode) == 0; ++index) {
+    for (int index = 0; SDL_GetDisplayMode(display, index, &sdlMode) == 0; ++index) {
         if (uint32_t(sdlMode.w) != mode->width || uint32_t(sdlMode.h) != mode->height
             || SDL_BITSPERPIXEL(sdlMode.format) != mode->bitsPerPixel
             || uint32_t(sdlMode.refresh_rate) != mode->refreshHz)
@@ -317,13 +324,43 @@ bool SdlDesktop::desktopMode(DisplayMode& mode)
     if (!videoStarted)
         return false;
     // The display the window is on, which is the one it would cover.
-    const int display = window ? std::max(SDL_GetWindowDisplayIndex(window), 0) : 0;
+    const int on = window ? std::max(SDL_GetWindowDisplayIndex(window), 0) : display;
+    return displayDesktopMode(uint32_t(on), mode);
+}
+
+uint32_t SdlDesktop::displayCount()
+{
+    return videoStarted ? uint32_t(std::max(SDL_GetNumVideoDisplays(), 0)) : 0;
+}
+
+bool SdlDesktop::displayDesktopMode(uint32_t index, DisplayMode& mode)
+{
     SDL_DisplayMode sdlMode;
-    if (SDL_GetDesktopDisplayMode(display, &sdlMode) != 0 || sdlMode.w <= 0 || sdlMode.h <= 0)
+    if (!videoStarted || index >= displayCount() || SDL_GetDesktopDisplayMode(int(index), &sdlMode) != 0
+        || sdlMode.w <= 0 || sdlMode.h <= 0)
         return false;
     mode = DisplayMode{uint32_t(sdlMode.w), uint32_t(sdlMode.h), SDL_BITSPERPIXEL(sdlMode.format),
                        uint32_t(sdlMode.refresh_rate)};
     return true;
+}
+
+void SdlDesktop::useDisplay(uint32_t index)
+{
+    display = int(index);
+}
+
+std::vector<DisplayMode> connectedDisplays()
+{
+    std::vector<DisplayMode> found;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return found;
+    SDL_DisplayMode sdlMode;
+    for (int index = 0; index < SDL_GetNumVideoDisplays(); ++index)
+        if (SDL_GetDesktopDisplayMode(index, &sdlMode) == 0)
+            found.push_back(DisplayMode{uint32_t(sdlMode.w), uint32_t(sdlMode.h), SDL_BITSPERPIXEL(sdlMode.format),
+                                        uint32_t(sdlMode.refresh_rate)});
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return found;
 }
 
 bool SdlDesktop::coverDesktop(WindowHandle w)

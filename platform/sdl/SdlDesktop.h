@@ -27,6 +27,10 @@ struct SdlDesktopOptions {
     bool showSignals = true;
 };
 
+// The desktop mode of each display SDL's video driver finds, 0 first; empty when
+// none can be reached. For a program that has no SdlDesktop running.
+std::vector<DisplayMode> connectedDisplays();
+
 class SdlDesktop : public Desktop {
 public:
     explicit SdlDesktop(const SdlDesktopOptions& options = {});
@@ -51,6 +55,7 @@ public:
     void setFocus(WindowHandle window) override;
     void setCursor(CursorShape shape) override;
     bool peekMessage(WindowHandle window) override;
+    void waitMessage(uint32_t timeoutMs) override;
     bool takeMessage(Message& message) override;
     bool translateAccelerator(WindowHandle window, AccelTable table, const Message& message) override;
     intptr_t dispatchMessage(const Message& message) override;
@@ -62,6 +67,9 @@ public:
     bool desktopMode(DisplayMode& mode) override;
     bool coverDesktop(WindowHandle window) override;
     bool setsDisplayModes() override;
+    uint32_t displayCount() override;
+    bool displayDesktopMode(uint32_t display, DisplayMode& mode) override;
+    void useDisplay(uint32_t display) override;
     DeviceContext deviceContext(WindowHandle window) override;
     int choosePixelFormat(DeviceContext dc, const PixelFormatRequest& request) override;
     bool setPixelFormat(DeviceContext dc, int format, const PixelFormatRequest& request) override;
@@ -92,6 +100,7 @@ private:
     void queueForWindow(uint32_t id, uintptr_t wParam, intptr_t lParam);
 
     bool videoStarted = false;
+    int display = 0; // SDL's index of the display the window goes on
     SDL_Window* window = nullptr;
     bool windowAlive = false;
     uint32_t style = 0;

@@ -198,4 +198,27 @@ TEST_F(ShowMainTest, TheWindowStartsAsAsked)
         << "a window never changes the display mode";
 }
 
+TEST_F(ShowMainTest, TheDisplayAskedForIsChosenBeforeTheWindowIsMade)
+{
+    d.displays = {{1920, 1080, 32, 60}, {1280, 1024, 32, 60}};
+    ShowOptions options;
+    options.display = 1;
+    d.postAt(1100, msg::close);
+    runShow(nullptr, options);
+    const auto chosen = std::find(d.log.begin(), d.log.end(), "display 1");
+    ASSERT_NE(chosen, d.log.end());
+    EXPECT_LT(chosen, std::find(d.log.begin(), d.log.end(), "class T.R.O.X"));
+
+    ScriptedDesktop unasked;
+    unasked.tickStep = 1;
+    setDesktop(&unasked);
+    unasked.postAt(1100, msg::close);
+    runShow(nullptr, ShowOptions{});
+    EXPECT_EQ(std::count_if(unasked.log.begin(), unasked.log.end(),
+                            [](const std::string& line) { return line.rfind("display", 0) == 0; }),
+              0)
+        << "without --display the backend's own choice stands";
+    setDesktop(&d);
+}
+
 } // namespace

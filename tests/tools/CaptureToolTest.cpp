@@ -1,5 +1,5 @@
 // trox-tool capture end to end, headless, on the default data set.
-#include "tools/capture/PngFile.h"
+#include "image/PngFile.h"
 
 #include "tests/support/Processes.h"
 #include "tests/support/TempDir.h"

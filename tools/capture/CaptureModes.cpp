@@ -6,7 +6,7 @@
 #include "output/StagedOutput.h"
 #include "tools/capture/ContactSheet.h"
 #include "tools/capture/FrameBenchmark.h"
-#include "tools/capture/PngFile.h"
+#include "image/PngFile.h"
 #include "tools/capture/Progress.h"
 #include "tools/capture/RenderWorkers.h"
 #include "tools/capture/VideoPipe.h"

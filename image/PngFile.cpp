@@ -1,5 +1,5 @@
 // PNG files through libpng's simplified API, which needs no longjmp handling.
-#include "tools/capture/PngFile.h"
+#include "image/PngFile.h"
 
 #include <cerrno>
 #include <cstring>
