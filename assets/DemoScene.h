@@ -8,6 +8,7 @@
 #include "assets/Texture.h"
 
 class GlWindow;
+struct FramePaths;
 
 class DemoScene {
 public:
@@ -29,16 +30,17 @@ public:
     void beginEnvMapAlt(int ms);
     void beginEnvMapFixed(int ms);
 
-    // Camera path and 3D scenes (times in show milliseconds, beats as the timeline's)
+    // Camera path and 3D scenes (times in show milliseconds, beats as the timeline's),
+    // each taking the shortcuts `paths` allows
     void applyCameraPath(float beat);
     void drawRingBand(int segments, double startAngle, double alpha, double radius, double z0, double z1,
-                      double s0, double s1, double t0, double t1, Texture* texture);
-    void renderRingTunnel(int ms);
-    void renderPulseRings(int ms, float brightness);
-    void renderZoomSwarm(int ms, float beat);
+                      double s0, double s1, double t0, double t1, Texture* texture, const FramePaths& paths);
+    void renderRingTunnel(int ms, const FramePaths& paths);
+    void renderPulseRings(int ms, float brightness, const FramePaths& paths);
+    void renderZoomSwarm(int ms, float beat, const FramePaths& paths);
     void drawTileQuad(float shade, Texture* texture);
-    void renderTileRings(float beat, float shade);
-    void renderFogTunnel(int ms);
+    void renderTileRings(float beat, float shade, const FramePaths& paths);
+    void renderFogTunnel(int ms, const FramePaths& paths);
     void renderSpinningMesh(int ms);
 
     // Spinning flashes

@@ -8,16 +8,16 @@
 #include "compose/AdditiveStack.h"
 
 #include "assets/Texture.h"
-#include "compose/BlendedTerm.h"
 #include "compose/GridDistortions.h"
 #include "compose/ScreenSetup.h"
 #include "platform/GlWindow.h"
+#include "render/BlendedTerm.h"
+#include "render/ShaderProgram.h"
 
 #include <GL/gl.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -132,31 +132,13 @@ std::string fragmentSource(const Terms& terms, bool offsets)
     return s + "  gl_FragColor = vec4(min(sum, 255.0) / 255.0, 0.0);\n}\n";
 }
 
-GLuint compiled(GLenum type, const std::string& source)
-{
-    const GLuint shader = glCreateShader(type);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    return ok ? shader : 0;
-}
-
 GLuint linkedProgram(const Terms& terms, bool offsets)
 {
     const int count = int(terms.size());
-    const GLuint vertex = compiled(GL_VERTEX_SHADER, vertexSource(offsets ? 0 : count));
-    const GLuint fragment = compiled(GL_FRAGMENT_SHADER, fragmentSource(terms, offsets));
-    if (!vertex || !fragment)
-        return 0;
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok)
+    const std::string vertex = vertexSource(offsets ? 0 : count), fragment = fragmentSource(terms, offsets);
+    const GLuint program =
+        linkShaderProgram({{GL_VERTEX_SHADER, {vertex.c_str()}}, {GL_FRAGMENT_SHADER, {fragment.c_str()}}});
+    if (!program)
         return 0;
     glUseProgram(program);
     GLint samplers[maxUnits];
@@ -473,9 +455,7 @@ bool hasCombine()
 // GLSL 1.10 comes with GL 2.0; every program the passes may need must link.
 bool hasShaders(int units)
 {
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    int major = 0;
-    if (!version || std::sscanf(version, "%d", &major) != 1 || major < 2)
+    if (!glslAvailable())
         return false;
     for (int count = 1; count <= units; ++count)
         if (!programFor(Terms(size_t(count), '1')))
@@ -500,9 +480,9 @@ StackSupport additiveStackSupport()
 }
 
 void drawAdditiveStack(const StackedTexture* layers, int count, const StackSupport& support, int width,
-                       int height)
+                       int height, const FrameGeometry& frame)
 {
-    beginLetterbox(width, height);
+    beginLetterbox(width, height, frame);
     glPushAttrib(GL_TEXTURE_BIT | GL_ENABLE_BIT | GL_CURRENT_BIT);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glDisable(GL_DEPTH_TEST);

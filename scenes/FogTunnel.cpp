@@ -3,6 +3,7 @@
 #include "scenes/FogTunnel.h"
 
 #include "assets/DemoScene.h"
+#include "render/FramePaths.h"
 #include "scenes/SceneBeat.h"
 #include "scenes/ViewVolume.h"
 
@@ -116,7 +117,7 @@ void drawGrid(scenes::MeshInstances& bars, double b, int j, bool lastFirst)
 
 } // namespace
 
-void DemoScene::renderFogTunnel(int ms)
+void DemoScene::renderFogTunnel(int ms, const FramePaths& paths)
 {
     const float beat = beatOf(ms);
     const double b = beat;
@@ -129,11 +130,17 @@ void DemoScene::renderFogTunnel(int ms)
     applyCameraPath(beat);
     glRotatef(float(11.25 * f.spin), 0, 0, 1);
     glScalef(0.1f, 0.1f, 0.1f);
-    const bool lastFirst = scenes::fogTunnelLastFirst();
+    // Sent last first, each bar's triangles too, under GL_LEQUAL instead of GL_LESS: of
+    // the fragments at a pixel's nearest depth the one sent first still wins (now the
+    // last to pass), and the grid's rows, sent far to near, come near to far, so a
+    // software renderer's depth test turns most hidden fragments away before they are
+    // textured. The tunnel clears the depth to 1 and no bar comes near the far plane,
+    // so no fragment ties with the clear, where the two tests would part.
+    const bool lastFirst = paths.nearestFirst;
     if (lastFirst)
         glDepthFunc(GL_LEQUAL);
     {
-        scenes::MeshInstances bars(nokatMesh, scenes::fogTunnelCovered(), lastFirst);
+        scenes::MeshInstances bars(nokatMesh, paths.cullInstances, paths.skipCovered, lastFirst);
         // Ring A, ring B, then the grid, or the other way round.
         inOrder(0, 2, lastFirst, [&](int part) {
             if (part == 0 && f.rings)

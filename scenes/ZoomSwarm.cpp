@@ -3,6 +3,7 @@
 #include "scenes/ZoomSwarm.h"
 
 #include "assets/DemoScene.h"
+#include "render/FramePaths.h"
 #include "scenes/SceneBeat.h"
 #include "scenes/ViewVolume.h"
 
@@ -66,7 +67,7 @@ void drawCopy(const SwarmFrame& frame, scenes::MeshInstances& copies, int n)
 
 } // namespace
 
-void DemoScene::renderZoomSwarm(int ms, float beat)
+void DemoScene::renderZoomSwarm(int ms, float beat, const FramePaths& paths)
 {
     using namespace scenes;
     const double b = beat;
@@ -92,7 +93,7 @@ void DemoScene::renderZoomSwarm(int ms, float beat)
     glScaled(s, s, s);
     const SwarmWindow window = swarmCopyWindow(ms);
     {
-        MeshInstances copies(nokatMesh);
+        MeshInstances copies(nokatMesh, paths.cullInstances);
         for (int n = window.first; n < window.end; ++n)
             drawCopy(frame, copies, n);
     }

@@ -3,7 +3,7 @@
 
 #include "platform/sdl/ModeWatcher.h"
 #include "platform/sdl/SdlSignals.h"
-#include "platform/sdl/SoftwareGlThreads.h"
+#include "platform/SoftwareGlThreads.h"
 
 #include <GL/gl.h>
 #include <SDL.h>

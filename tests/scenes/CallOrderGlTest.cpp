@@ -1,6 +1,7 @@
 // What the band, tile and fog primitives send to GL, call by call, and where the
 // tile stacks and the fog tunnel's bars are placed.
 #include "beat/Beat.h"
+#include "render/FramePaths.h"
 #include "scenes/SceneBeat.h"
 #include "tests/scenes/GlCallLog.h"
 #include "tests/scenes/SceneWorld.h"
@@ -37,7 +38,7 @@ TEST(CallOrder, RingBandSendsOneTexturedQuadPerSegment)
     w->beginPass(0, 0, 0);
     Texture* texture = w->scene->textures[11];
     startGlCallLog();
-    w->scene->drawRingBand(4, 0.5, 0.25, 10, -3, 7, 1, 3, 0.2, 0.8, texture);
+    w->scene->drawRingBand(4, 0.5, 0.25, 10, -3, 7, 1, 3, 0.2, 0.8, texture, FramePaths{});
     const std::vector<GlCall> calls = stopGlCallLog();
 
     const auto state = only(calls, {"glBindTexture", "glEnable", "glDisable", "glDepthMask", "glBlendFunc", "glColor4f",
@@ -151,7 +152,7 @@ TEST(CallOrder, TileStacksOneAndMinusOneTwistTheOtherWay)
     w->beginPass(0, 0, 0);
     const float beat = 37.3f;
     startGlCallLog();
-    w->scene->renderTileRings(beat, 0.5f);
+    w->scene->renderTileRings(beat, 0.5f, FramePaths{});
     const std::vector<GlCall> calls =
         after(only(stopGlCallLog(), {"glPushMatrix", "glPopMatrix", "glRotatef", "glScalef"}), "glScalef", {5, 5, 10});
     // In each stack's push: its twist, then (one push deeper) its first tile's turn.
@@ -220,7 +221,7 @@ TEST(CallOrder, FogTunnelGridCountsItsLongBarsAndLeavesItsGaps)
         SCOPED_TRACE(testing::Message() << "beat " << b);
         w->beginPass(0, 0, 0);
         startGlCallLog();
-        w->scene->renderFogTunnel(ms);
+        w->scene->renderFogTunnel(ms, FramePaths{});
         const std::vector<GlCall> calls =
             after(only(stopGlCallLog(), {"glTranslatef", "glScalef", "glCallList"}), "glScalef", {0.1f, 0.1f, 0.1f});
         const std::vector<GridBar> bars = gridBars(calls);
@@ -250,7 +251,7 @@ TEST(CallOrder, FogTunnelRingsSitWhereTheBeatPutsThem)
     const double b = beatOf(ms);
     w->beginPass(0, 0, 0);
     startGlCallLog();
-    w->scene->renderFogTunnel(ms);
+    w->scene->renderFogTunnel(ms, FramePaths{});
     const std::vector<GlCall> calls = after(only(stopGlCallLog(), {"glTranslatef", "glRotatef", "glScalef", "glCallList"}),
                                             "glScalef", {0.1f, 0.1f, 0.1f});
     ASSERT_GE(calls.size(), 2u);

@@ -1,5 +1,6 @@
 // The six scenes drawn into the 512x256 pass, read back.
 #include "tests/scenes/SceneWorld.h"
+#include "render/FramePaths.h"
 
 #include "beat/Beat.h"
 
@@ -51,7 +52,7 @@ TEST(FogTunnel, FrameIsBlackBelowBeat32AndAt399)
     TROX_REQUIRE_SCENE(w);
     for (double beat : {-1.0, 10.0, 31.99, 399.0}) {
         w->beginPass(0.5f, 0.5f, 0.5f);
-        w->scene->renderFogTunnel(msAtBeat(beat));
+        w->scene->renderFogTunnel(msAtBeat(beat), FramePaths{});
         EXPECT_EQ(countDiffering(w->readPass(), {0, 0, 0}, 0), 0) << "beat " << beat;
     }
 }
@@ -62,7 +63,7 @@ TEST(FogTunnel, DrawsBarsInFogAndLeavesFogOnWithUnitZeroActive)
     TROX_REQUIRE_SCENE(w);
     for (double beat : {100.3, 170.3, 420.3}) {
         w->beginPass(0.5f, 0.5f, 0.5f);
-        w->scene->renderFogTunnel(msAtBeat(beat));
+        w->scene->renderFogTunnel(msAtBeat(beat), FramePaths{});
         GLfloat fog[4] = {};
         glGetFloatv(GL_FOG_COLOR, fog);
         const std::array<uint8_t, 3> fogBytes = {uint8_t(fog[0] * 255 + 0.5f), uint8_t(fog[1] * 255 + 0.5f),
@@ -106,7 +107,7 @@ TEST(RingTunnel, BandsAddNothingAtTheStartOfABeatAndLightWithinIt)
     for (const Case& c : cases) {
         w->beginPass(0.2f, 0.2f, 0.2f);
         inheritFogTunnelState(*w);
-        w->scene->renderRingTunnel(c.ms);
+        w->scene->renderRingTunnel(c.ms, FramePaths{});
         const Change change = compare(w->readPass(), 51);
         EXPECT_EQ(change.darker, 0) << c.ms;
         if (c.visible)
@@ -135,7 +136,7 @@ TEST(PulseRings, TubeLightsWithinABeatUnlessGatedOrDimmed)
     for (const Case& c : cases) {
         w->beginPass(0.2f, 0.2f, 0.2f);
         inheritFogTunnelState(*w);
-        w->scene->renderPulseRings(c.ms, c.brightness);
+        w->scene->renderPulseRings(c.ms, c.brightness, FramePaths{});
         const Change change = compare(w->readPass(), 51);
         EXPECT_EQ(change.darker, 0) << c.ms;
         if (c.visible)
@@ -152,7 +153,7 @@ TEST(TileRings, TilesOnlyDarkenWhatIsBehindThem)
     for (float beat : {100.0f, 170.5f, 300.25f}) {
         w->beginPass(0.8f, 0.8f, 0.8f);
         inheritFogTunnelState(*w);
-        w->scene->renderTileRings(beat, 0.5f);
+        w->scene->renderTileRings(beat, 0.5f, FramePaths{});
         const Change change = compare(w->readPass(), 204);
         EXPECT_EQ(change.brighter, 0) << beat;
         EXPECT_GT(change.darker, 1000) << beat;
@@ -176,7 +177,7 @@ TEST(ZoomSwarm, LitLookIsAdditiveOrangeAndSwitchesFogOff)
     w->beginPass(0, 0, 0);
     enableFarFog(*w);
     const int ms = msAtBeat(325.5);
-    w->scene->renderZoomSwarm(ms, 325.5f);
+    w->scene->renderZoomSwarm(ms, 325.5f, FramePaths{});
     const std::vector<uint8_t> pass = w->readPass();
     int orange = 0;
     for (size_t i = 0; i < pass.size(); i += 4)
@@ -198,7 +199,7 @@ TEST(ZoomSwarm, MirroredLookKeepsTheFogAndResetsTheUnits)
     for (double beat : {101.5, 411.5}) {
         w->beginPass(0, 0, 0);
         enableFarFog(*w);
-        w->scene->renderZoomSwarm(msAtBeat(beat), float(beat));
+        w->scene->renderZoomSwarm(msAtBeat(beat), float(beat), FramePaths{});
         EXPECT_GT(countDiffering(w->readPass(), {0, 0, 0}, 2), 100) << beat;
         EXPECT_TRUE(glIsEnabled(GL_FOG)) << beat;
         EXPECT_EQ(integer(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE0_ARB) << beat;

@@ -1,6 +1,7 @@
 // Instances outside the view volume: which spheres may be skipped, and that skipping
 // them leaves the scenes' pictures and state exactly as drawing them does.
 #define GL_GLEXT_PROTOTYPES 1
+#include "render/FramePaths.h"
 #include "scenes/ViewVolume.h"
 
 #include "beat/Beat.h"
@@ -156,16 +157,18 @@ TEST(ViewVolume, SkippedInstancesLeaveThePictureAndStateAsDrawn)
     struct Case {
         const char* name;
         double beat;
-        std::function<void(DemoScene&, int, float)> draw;
+        std::function<void(DemoScene&, int, float, const FramePaths&)> draw;
     } cases[] = {
-        {"fog tunnel rings and grid", 420.5, [](DemoScene& d, int ms, float) { d.renderFogTunnel(ms); }},
-        {"fog tunnel grid", 100.5, [](DemoScene& d, int ms, float) { d.renderFogTunnel(ms); }},
-        {"zoom swarm", 421.5, [](DemoScene& d, int ms, float b) { d.renderZoomSwarm(ms, b); }},
-        {"zoom swarm, lit", 325.5, [](DemoScene& d, int ms, float b) { d.renderZoomSwarm(ms, b); }},
-        {"tile rings", 500.5, [](DemoScene& d, int, float b) { d.renderTileRings(b, 1); }},
-        {"tile rings, narrow lens", 270.3, [](DemoScene& d, int, float b) {
+        {"fog tunnel rings and grid", 420.5,
+         [](DemoScene& d, int ms, float, const FramePaths& p) { d.renderFogTunnel(ms, p); }},
+        {"fog tunnel grid", 100.5, [](DemoScene& d, int ms, float, const FramePaths& p) { d.renderFogTunnel(ms, p); }},
+        {"zoom swarm", 421.5, [](DemoScene& d, int ms, float b, const FramePaths& p) { d.renderZoomSwarm(ms, b, p); }},
+        {"zoom swarm, lit", 325.5,
+         [](DemoScene& d, int ms, float b, const FramePaths& p) { d.renderZoomSwarm(ms, b, p); }},
+        {"tile rings", 500.5, [](DemoScene& d, int, float b, const FramePaths& p) { d.renderTileRings(b, 1, p); }},
+        {"tile rings, narrow lens", 270.3, [](DemoScene& d, int, float b, const FramePaths& p) {
              d.setPerspective(25, 0.1f, 10000);
-             d.renderTileRings(b, 0.5f);
+             d.renderTileRings(b, 0.5f, p);
          }},
     };
     int skippedSomewhere = 0;
@@ -175,9 +178,9 @@ TEST(ViewVolume, SkippedInstancesLeaveThePictureAndStateAsDrawn)
             const int ms = msAtBeat(c.beat);
             auto once = [&] {
                 beginMarkedPass(*w);
-                scenes::setInstanceCulling(culling);
-                c.draw(*w->scene, ms, float(c.beat));
-                scenes::setInstanceCulling(false);
+                FramePaths paths;
+                paths.cullInstances = culling;
+                c.draw(*w->scene, ms, float(c.beat), paths);
             };
             Drawn& d = drawn[culling];
             if (hasStatistics())
@@ -221,12 +224,12 @@ TEST(FogTunnel, CoveredByTheSpinningMeshLeavesThePassAndStateAsDrawn)
         for (bool covered : {false, true}) {
             Left& l = left[covered];
             beginMarkedPass(*w);
-            scenes::setFogTunnelCovered(covered);
+            FramePaths paths;
+            paths.skipCovered = covered;
             if (hasStatistics())
-                l.fogTunnelPrimitives = counted([&] { w->scene->renderFogTunnel(ms); }).sent;
+                l.fogTunnelPrimitives = counted([&] { w->scene->renderFogTunnel(ms, paths); }).sent;
             else
-                w->scene->renderFogTunnel(ms);
-            scenes::setFogTunnelCovered(false);
+                w->scene->renderFogTunnel(ms, paths);
             glGetFloatv(GL_CURRENT_TEXTURE_COORDS, l.texCoord.data());
             glGetFloatv(GL_CURRENT_NORMAL, l.normal.data());
             w->scene->renderSpinningMesh(ms + 5000);
@@ -278,11 +281,10 @@ TEST(FogTunnel, BarsSentLastFirstLeaveThePassDepthAndStateAsSentInOrder)
             for (bool lastFirst : {false, true}) {
                 Left& l = left[lastFirst];
                 beginMarkedPass(*w);
-                scenes::setInstanceCulling(culling);
-                scenes::setFogTunnelLastFirst(lastFirst);
-                w->scene->renderFogTunnel(msAtBeat(beat));
-                scenes::setFogTunnelLastFirst(false);
-                scenes::setInstanceCulling(false);
+                FramePaths paths;
+                paths.cullInstances = culling;
+                paths.nearestFirst = lastFirst;
+                w->scene->renderFogTunnel(msAtBeat(beat), paths);
                 glGetFloatv(GL_CURRENT_TEXTURE_COORDS, l.texCoord.data());
                 glGetFloatv(GL_CURRENT_NORMAL, l.normal.data());
                 glGetIntegerv(GL_DEPTH_FUNC, &l.depthFunc);

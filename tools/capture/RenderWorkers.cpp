@@ -5,7 +5,7 @@
 // passes frames on strictly in order.
 #include "tools/capture/RenderWorkers.h"
 
-#include "platform/sdl/SoftwareGlThreads.h"
+#include "platform/SoftwareGlThreads.h"
 
 #include "tools/capture/CaptureModes.h"
 #include "tools/capture/FrameChunks.h"
@@ -129,11 +129,7 @@ int renderChunks(const WorkerJob& job, const std::vector<FrameChunk>& chunks, si
         ::_exit(1);
     for (int s : guardedSignals)
         std::signal(s, SIG_DFL);
-    // One process per core renders fastest on its own thread; fewer share the cores out.
-    if (!std::getenv("LP_NUM_THREADS")) {
-        const int threads = usableCores() / int(jobs);
-        ::setenv("LP_NUM_THREADS", std::to_string(threads < 2 ? 0 : threads).c_str(), 1);
-    }
+    shareSoftwareGlThreads(int(jobs));
     const int status = renderChunks(job, chunks, index, jobs, fd);
     std::fflush(nullptr);
     ::_exit(status);
