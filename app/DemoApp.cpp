@@ -4,6 +4,7 @@
 #include "assets/DemoScene.h"
 #include "audio/MusicPlayer.h"
 #include "platform/GlWindow.h"
+#include "timeline/RenderFrame.h"
 
 #include <GL/gl.h>
 #include <new>
@@ -44,7 +45,7 @@ void DemoApp::renderFrame(int32_t showMs)
     if (frameObserver)
         frameObserver(showMs);
     if (scene)
-        scene->renderFrame(showMs);
+        ::renderFrame(*scene, showMs);
 }
 
 void DemoApp::run()

@@ -15,6 +15,7 @@
 #include "beat/Beat.h"
 #include "compose/SpinningFlashes.h"
 #include "scenes/ViewVolume.h"
+#include "scenes/SceneDrawing.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -74,7 +75,7 @@ void runScene(benchmark::State& state, double beat, const std::function<void(Dem
         paths.cullInstances = paths.nearestFirst = state.range(1) != 0;
         if (state.range(0) == tinyViewport)
             glViewport(0, 0, 1, 1);
-        world->scene->setPerspective(95, 0.1f, 10000);
+        setPerspective(*world->scene, 95, 0.1f, 10000);
         glPushMatrix();
         draw(*world->scene, ms, float(beat), paths);
         glPopMatrix();
@@ -92,44 +93,44 @@ void runScene(benchmark::State& state, double beat, const std::function<void(Dem
 
 void fogTunnel(benchmark::State& s)
 {
-    runScene(s, 420.5, [](DemoScene& d, int ms, float, const FramePaths& p) { d.renderFogTunnel(ms, p); });
+    runScene(s, 420.5, [](DemoScene& d, int ms, float, const FramePaths& p) { renderFogTunnel(d, ms, p); });
 }
 void fogTunnelGridOnly(benchmark::State& s)
 {
-    runScene(s, 100.5, [](DemoScene& d, int ms, float, const FramePaths& p) { d.renderFogTunnel(ms, p); });
+    runScene(s, 100.5, [](DemoScene& d, int ms, float, const FramePaths& p) { renderFogTunnel(d, ms, p); });
 }
 void spinningMesh(benchmark::State& s)
 {
-    runScene(s, 351.5, [](DemoScene& d, int ms, float, const FramePaths&) { d.renderSpinningMesh(ms); });
+    runScene(s, 351.5, [](DemoScene& d, int ms, float, const FramePaths&) { renderSpinningMesh(d, ms); });
 }
 void ringTunnel(benchmark::State& s)
 {
-    runScene(s, 420.5, [](DemoScene& d, int ms, float, const FramePaths& p) { d.renderRingTunnel(ms, p); });
+    runScene(s, 420.5, [](DemoScene& d, int ms, float, const FramePaths& p) { renderRingTunnel(d, ms, p); });
 }
 void pulseRings(benchmark::State& s)
 {
-    runScene(s, 420.5, [](DemoScene& d, int ms, float, const FramePaths& p) { d.renderPulseRings(ms, 1, p); });
+    runScene(s, 420.5, [](DemoScene& d, int ms, float, const FramePaths& p) { renderPulseRings(d, ms, 1, p); });
 }
 void tileRings(benchmark::State& s)
 {
-    runScene(s, 500.5, [](DemoScene& d, int, float b, const FramePaths& p) { d.renderTileRings(b, 1, p); });
+    runScene(s, 500.5, [](DemoScene& d, int, float b, const FramePaths& p) { renderTileRings(d, b, 1, p); });
 }
 void zoomSwarmMirrored(benchmark::State& s)
 {
-    runScene(s, 421.5, [](DemoScene& d, int ms, float b, const FramePaths& p) { d.renderZoomSwarm(ms, b, p); });
+    runScene(s, 421.5, [](DemoScene& d, int ms, float b, const FramePaths& p) { renderZoomSwarm(d, ms, b, p); });
 }
 void zoomSwarmLit(benchmark::State& s)
 {
-    runScene(s, 325.5, [](DemoScene& d, int ms, float b, const FramePaths& p) { d.renderZoomSwarm(ms, b, p); });
+    runScene(s, 325.5, [](DemoScene& d, int ms, float b, const FramePaths& p) { renderZoomSwarm(d, ms, b, p); });
 }
 // The first half-beat of a cycle of the weak table: seven copies drawn 19 times over.
 void beatFlashesRepeated(benchmark::State& s)
 {
-    runScene(s, 128.25, [](DemoScene& d, int, float b, const FramePaths&) { d.drawBeatFlashes(b, 0.047f); });
+    runScene(s, 128.25, [](DemoScene& d, int, float b, const FramePaths&) { drawBeatFlashes(d, b, 0.047f); });
 }
 void beatFlashes(benchmark::State& s)
 {
-    runScene(s, 200.25, [](DemoScene& d, int, float b, const FramePaths&) { d.drawBeatFlashes(b, 0.047f); });
+    runScene(s, 200.25, [](DemoScene& d, int, float b, const FramePaths&) { drawBeatFlashes(d, b, 0.047f); });
 }
 // The same two summed as the fast mode draws them.
 void beatFlashesRepeatedSummed(benchmark::State& s)

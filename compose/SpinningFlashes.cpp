@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int fireSlot = 21;
 constexpr float flashScale = 4.0f; // each copy four times the pass each way
 constexpr int copies = FlashRhythm::copies;
 
@@ -277,14 +276,14 @@ const char* drawSummedFlashes(const FlashRhythm& rhythm, int width, int height, 
     return nullptr;
 }
 
-void DemoScene::drawBeatFlashes(float beat, float strength)
+void drawBeatFlashes(DemoScene& scene, float beat, float strength)
 {
-    const FrameGeometry frame = layout();
-    drawFlashes(flashRhythm(beat, strength), frame.passWidth, frame.passHeight, *textures[fireSlot]);
+    const FrameGeometry frame = scene.layout();
+    drawFlashes(flashRhythm(beat, strength), frame.passWidth, frame.passHeight, scene.texture(TextureSlot::firePicture));
 }
 
 const char* drawSummedBeatFlashes(DemoScene& scene, float beat, float strength)
 {
     const FrameGeometry frame = scene.layout();
-    return drawSummedFlashes(flashRhythm(beat, strength), frame.passWidth, frame.passHeight, *scene.textures[fireSlot]);
+    return drawSummedFlashes(flashRhythm(beat, strength), frame.passWidth, frame.passHeight, scene.texture(TextureSlot::firePicture));
 }

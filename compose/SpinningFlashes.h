@@ -19,5 +19,8 @@ void drawFlashes(const FlashRhythm& rhythm, int width, int height, Texture& fire
 // the reason is returned; null where they were summed.
 const char* drawSummedFlashes(const FlashRhythm& rhythm, int width, int height, Texture& fire);
 
-// DemoScene::drawBeatFlashes summed as drawSummedFlashes sums.
+// The flashes of the beat into the scene's pass, one turned quad at a time.
+void drawBeatFlashes(DemoScene& scene, float beat, float strength);
+
+// drawBeatFlashes summed as drawSummedFlashes sums.
 const char* drawSummedBeatFlashes(DemoScene& scene, float beat, float strength);

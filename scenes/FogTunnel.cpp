@@ -6,6 +6,7 @@
 #include "render/FramePaths.h"
 #include "scenes/SceneBeat.h"
 #include "scenes/ViewVolume.h"
+#include "scenes/SceneDrawing.h"
 
 #include <GL/gl.h>
 #include <cmath>
@@ -117,7 +118,7 @@ void drawGrid(scenes::MeshInstances& bars, double b, int j, bool lastFirst)
 
 } // namespace
 
-void DemoScene::renderFogTunnel(int ms, const FramePaths& paths)
+void renderFogTunnel(DemoScene& scene, int ms, const FramePaths& paths)
 {
     const float beat = beatOf(ms);
     const double b = beat;
@@ -125,7 +126,7 @@ void DemoScene::renderFogTunnel(int ms, const FramePaths& paths)
     glClearColor(f.fogColour[0], f.fogColour[1], f.fogColour[2], f.fogColour[3]);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     setLinearFog(f.fogColour, f.fogEnd);
-    beginEnvMap(ms);
+    beginEnvMap(scene, ms);
     glPushMatrix();
     applyCameraPath(beat);
     glRotatef(float(11.25 * f.spin), 0, 0, 1);
@@ -154,5 +155,5 @@ void DemoScene::renderFogTunnel(int ms, const FramePaths& paths)
     if (lastFirst)
         glDepthFunc(GL_LESS);
     glPopMatrix();
-    resetTextureUnits();
+    resetTextureUnits(scene);
 }

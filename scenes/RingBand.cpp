@@ -1,6 +1,7 @@
 // The additive textured open cylinder around the z axis that the ring scenes build on.
 #include "assets/DemoScene.h"
 #include "render/AdditiveDraws.h"
+#include "scenes/SceneDrawing.h"
 
 #include <GL/gl.h>
 #include <cmath>
@@ -21,7 +22,7 @@ BandEdge bandEdge(int k, int segments, double startAngle, double radius, double 
 
 } // namespace
 
-void DemoScene::drawRingBand(int segments, double startAngle, double alpha, double radius, double z0, double z1,
+void drawRingBand(int segments, double startAngle, double alpha, double radius, double z0, double z1,
                              double s0, double s1, double t0, double t1, Texture* texture,
                              const FramePaths& paths)
 {

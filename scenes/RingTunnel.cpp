@@ -4,10 +4,11 @@
 #include "assets/DemoScene.h"
 #include "render/FramePaths.h"
 #include "scenes/SceneBeat.h"
+#include "scenes/SceneDrawing.h"
 
 #include <cmath>
 
-void DemoScene::renderRingTunnel(int ms, const FramePaths& paths)
+void renderRingTunnel(DemoScene& scene, int ms, const FramePaths& paths)
 {
     using namespace scenes;
     const float beat = beatOf(ms);
@@ -16,7 +17,7 @@ void DemoScene::renderRingTunnel(int ms, const FramePaths& paths)
     const double f = ringTunnelBrightness(b);
     const double sway = std::sin(0.19635 * b);
     const int m = ringSharedSegments(b);
-    Texture* texture = textures[11];
+    Texture* texture = &scene.texture(TextureSlot::ringPicture);
     for (int j = 0; j < 10; ++j) {
         const int i = 2 * j + 1, a = 6 * j + 3, p = 14 * j + 7, w = 20 * j + 10;
         const double q = ringFade(b, i);

@@ -5,6 +5,7 @@
 #include "render/FramePaths.h"
 #include "scenes/SceneBeat.h"
 #include "scenes/ViewVolume.h"
+#include "scenes/SceneDrawing.h"
 
 #include <GL/gl.h>
 #include <cmath>
@@ -97,12 +98,12 @@ void drawStack(const Stack& stack, int r)
 
 } // namespace
 
-void DemoScene::drawTileQuad(float shade, Texture* texture)
+void drawTileQuad(float shade, Texture* texture)
 {
     tileQuad(shade, texture, true);
 }
 
-void DemoScene::renderTileRings(float beat, float shade, const FramePaths& paths)
+void renderTileRings(DemoScene& scene, float beat, float shade, const FramePaths& paths)
 {
     const float T = scenes::tileTime(beat);
     const float U = scenes::tileScroll(beat);
@@ -116,6 +117,6 @@ void DemoScene::renderTileRings(float beat, float shade, const FramePaths& paths
     // The projection is the one the scenes before left.
     const scenes::ViewVolume volume = scenes::ViewVolume::current();
     for (int r = 0; r < 5; ++r)
-        drawStack(Stack{r - 2, T, U, range, textures[17], shade, &volume, paths.cullInstances}, r);
+        drawStack(Stack{r - 2, T, U, range, &scene.texture(TextureSlot::cloudPicture), shade, &volume, paths.cullInstances}, r);
     glPopMatrix();
 }

@@ -52,9 +52,9 @@ void reductionsSideBySide(DemoScene& scene)
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
     for (int k = 7, x = 0; k >= 2; x += 1 << k, --k)
-        blitTexture(1 << k, 1 << k, *scene.textures[3], x);
-    for (int k = 7, x = 0, slot = 4; k >= 2; x += 1 << k, --k, ++slot)
-        scene.textures[slot]->copyFromFramebuffer(x);
+        blitTexture(1 << k, 1 << k, scene.texture(TextureSlot::reduction256), x);
+    for (int k = 7, x = 0, slot = int(TextureSlot::reduction128); k >= 2; x += 1 << k, --k, ++slot)
+        scene.texture(TextureSlot(slot)).copyFromFramebuffer(x);
 }
 
 // One texture the reductions are drawn into side by side (252 x 128 of it), then
@@ -83,9 +83,9 @@ const char* reductionsDrawnInto(DemoScene& scene)
     if (!textureTargetsAvailable())
         return "no framebuffer objects";
     TextureDrawing drawing;
-    if (!drawing.into(scene.textures[3]->glName))
+    if (!drawing.into(scene.texture(TextureSlot::reduction256).glName))
         return "target not drawable";
-    blitTexture(256, 256, *scene.textures[2]);
+    blitTexture(256, 256, scene.texture(TextureSlot::passCopy));
     if (!drawing.into(reductionSheet()))
         return "target not drawable";
     reductionsSideBySide(scene);
@@ -107,14 +107,14 @@ const char* reductionChain(DemoScene& scene, const FramePaths& paths)
 {
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
-    scene.textures[2]->copyFromFramebuffer();
+    scene.texture(TextureSlot::passCopy).copyFromFramebuffer();
     const char* why = paths.drawIntoTargets ? reductionsDrawnInto(scene) : "";
     if (!why)
         return nullptr;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glViewport(0, 0, 256, 256);
-    blitTexture(256, 256, *scene.textures[2]);
-    scene.textures[3]->copyFromFramebuffer();
+    blitTexture(256, 256, scene.texture(TextureSlot::passCopy));
+    scene.texture(TextureSlot::reduction256).copyFromFramebuffer();
     reductionsSideBySide(scene);
     return why;
 }

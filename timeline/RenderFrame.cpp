@@ -12,6 +12,8 @@
 #include "timeline/ReductionChain.h"
 #include "timeline/Schedule.h"
 #include "timeline/StackedOverlays.h"
+#include "scenes/SceneDrawing.h"
+#include "timeline/RenderFrame.h"
 
 #include <algorithm>
 #include <string_view>
@@ -143,7 +145,7 @@ void beatFlashes(FrameRun& run, const ScheduledCall& c)
     if (run.paths.sumFlashes)
         reportPath("flashes", drawSummedBeatFlashes(run.scene, c.value[0], c.value[1]));
     else {
-        run.scene.drawBeatFlashes(c.value[0], c.value[1]);
+        drawBeatFlashes(run.scene, c.value[0], c.value[1]);
         reportPath("flashes", "literal path");
     }
 }
@@ -157,12 +159,12 @@ void runCall(FrameRun& run, const ScheduledCall& c)
     Texture* t = scene.textures[c.slot];
     const BandDraw band{run.frame, paths, run.depth};
     switch (c.op) {
-    case CallOp::fogTunnel: scene.renderFogTunnel(c.time, paths); break;
-    case CallOp::spinningMesh: scene.renderSpinningMesh(c.time); break;
-    case CallOp::ringTunnel: scene.renderRingTunnel(c.time, paths); break;
-    case CallOp::pulseRings: scene.renderPulseRings(c.time, c.value[0], paths); break;
-    case CallOp::tileRings: scene.renderTileRings(c.value[0], c.value[1], paths); break;
-    case CallOp::zoomSwarm: scene.renderZoomSwarm(c.time, c.value[0], paths); break;
+    case CallOp::fogTunnel: renderFogTunnel(scene, c.time, paths); break;
+    case CallOp::spinningMesh: renderSpinningMesh(scene, c.time); break;
+    case CallOp::ringTunnel: renderRingTunnel(scene, c.time, paths); break;
+    case CallOp::pulseRings: renderPulseRings(scene, c.time, c.value[0], paths); break;
+    case CallOp::tileRings: renderTileRings(scene, c.value[0], c.value[1], paths); break;
+    case CallOp::zoomSwarm: renderZoomSwarm(scene, c.time, c.value[0], paths); break;
     case CallOp::beatFlashes: beatFlashes(run, c); break;
     case CallOp::overlayAdditive: overlayAdditive(c.value[0], w, h, *t, band); break;
     case CallOp::overlayWave: overlayWave(c.value[0], c.value[1], c.value[2], c.value[3], w, h, *t, band); break;
@@ -300,9 +302,9 @@ void feedbackLayers(FrameRun& run, PlanCursor& cursor, bool freezeHeld)
         // where the frame may, it is copied only for that overlay, and bound all the same.
         LayerScope scope("band-copy");
         if (!run.paths.copyOnlyRead || cursor.scheduled(FrameLayer::invertedOverlay))
-            copyBandInto(*scene.textures[24], frame.bandCopy);
+            copyBandInto(scene.texture(TextureSlot::bandCopy), frame.bandCopy);
         else
-            scene.textures[24]->bind();
+            scene.texture(TextureSlot::bandCopy).bind();
     }
     if (const ScheduledCall* c = cursor.take(FrameLayer::invertedOverlay)) {
         LayerScope scope(layerName(FrameLayer::invertedOverlay));
@@ -310,7 +312,7 @@ void feedbackLayers(FrameRun& run, PlanCursor& cursor, bool freezeHeld)
     }
     if (!freezeHeld) {
         LayerScope scope("freeze-copy");
-        copyBandInto(*scene.textures[23], frame.bandCopy);
+        copyBandInto(scene.texture(TextureSlot::freezeCopy), frame.bandCopy);
     }
     if (const ScheduledCall* c = cursor.take(FrameLayer::freezeFrame)) {
         LayerScope scope(layerName(FrameLayer::freezeFrame));
@@ -319,7 +321,7 @@ void feedbackLayers(FrameRun& run, PlanCursor& cursor, bool freezeHeld)
     if (const ScheduledCall* c = cursor.take(FrameLayer::mirrorTiles)) {
         {
             LayerScope scope("mirror-copy");
-            copyBandInto(*scene.textures[23], frame.bandCopy);
+            copyBandInto(scene.texture(TextureSlot::freezeCopy), frame.bandCopy);
         }
         LayerScope scope(layerName(FrameLayer::mirrorTiles));
         const PixelRect& tiles = frame.mirrorViewport;
@@ -391,15 +393,15 @@ void setFramePathHook(FramePathHook hook, void* user)
     pathHookUser = user;
 }
 
-void DemoScene::renderFrame(int ms)
+void renderFrame(DemoScene& scene, int ms)
 {
-    followWindowSize();
-    if (!slotsFilled(*this))
+    scene.followWindowSize();
+    if (!slotsFilled(scene))
         return;
     const FramePlan plan = planFrame(ms);
     PlanCursor cursor(plan);
     const RenderMode mode = renderMode();
-    FrameRun run{*this, framePaths(mode, cursor), layout()};
+    FrameRun run{scene, framePaths(mode, cursor), scene.layout()};
     reportExactPaths(run.paths, mode, cursor);
     setStartingState();
     scenePass(run, cursor);
@@ -407,7 +409,7 @@ void DemoScene::renderFrame(int ms)
         FlatDrawingFog fog(run.paths);
         {
             LayerScope scope("reduction-chain");
-            const char* why = reductionChain(*this, run.paths);
+            const char* why = reductionChain(scene, run.paths);
             reportPath("targets", mode == RenderMode::literal ? "literal path" : why);
         }
         clearForComposition(run.frame);
@@ -416,5 +418,5 @@ void DemoScene::renderFrame(int ms)
         feedbackLayers(run, cursor, plan.freezeHeld);
     }
     if (plan.quit)
-        window->quitRequested = 1;
+        scene.window->quitRequested = 1;
 }

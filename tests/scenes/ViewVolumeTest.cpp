@@ -7,6 +7,7 @@
 #include "beat/Beat.h"
 #include "platform/GlWindow.h"
 #include "tests/scenes/SceneWorld.h"
+#include "scenes/SceneDrawing.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -136,7 +137,7 @@ Primitives counted(const std::function<void()>& draw)
 void beginMarkedPass(SceneWorld& w)
 {
     w.beginPass(0.3f, 0.3f, 0.3f);
-    w.scene->setPerspective(95, 0.1f, 10000);
+    setPerspective(*w.scene, 95, 0.1f, 10000);
     glTexCoord2f(-7, -7);
     glNormal3f(-7, -7, -7);
 }
@@ -160,15 +161,15 @@ TEST(ViewVolume, SkippedInstancesLeaveThePictureAndStateAsDrawn)
         std::function<void(DemoScene&, int, float, const FramePaths&)> draw;
     } cases[] = {
         {"fog tunnel rings and grid", 420.5,
-         [](DemoScene& d, int ms, float, const FramePaths& p) { d.renderFogTunnel(ms, p); }},
-        {"fog tunnel grid", 100.5, [](DemoScene& d, int ms, float, const FramePaths& p) { d.renderFogTunnel(ms, p); }},
-        {"zoom swarm", 421.5, [](DemoScene& d, int ms, float b, const FramePaths& p) { d.renderZoomSwarm(ms, b, p); }},
+         [](DemoScene& d, int ms, float, const FramePaths& p) { renderFogTunnel(d, ms, p); }},
+        {"fog tunnel grid", 100.5, [](DemoScene& d, int ms, float, const FramePaths& p) { renderFogTunnel(d, ms, p); }},
+        {"zoom swarm", 421.5, [](DemoScene& d, int ms, float b, const FramePaths& p) { renderZoomSwarm(d, ms, b, p); }},
         {"zoom swarm, lit", 325.5,
-         [](DemoScene& d, int ms, float b, const FramePaths& p) { d.renderZoomSwarm(ms, b, p); }},
-        {"tile rings", 500.5, [](DemoScene& d, int, float b, const FramePaths& p) { d.renderTileRings(b, 1, p); }},
+         [](DemoScene& d, int ms, float b, const FramePaths& p) { renderZoomSwarm(d, ms, b, p); }},
+        {"tile rings", 500.5, [](DemoScene& d, int, float b, const FramePaths& p) { renderTileRings(d, b, 1, p); }},
         {"tile rings, narrow lens", 270.3, [](DemoScene& d, int, float b, const FramePaths& p) {
-             d.setPerspective(25, 0.1f, 10000);
-             d.renderTileRings(b, 0.5f, p);
+             setPerspective(d, 25, 0.1f, 10000);
+             renderTileRings(d, b, 0.5f, p);
          }},
     };
     int skippedSomewhere = 0;
@@ -227,12 +228,12 @@ TEST(FogTunnel, CoveredByTheSpinningMeshLeavesThePassAndStateAsDrawn)
             FramePaths paths;
             paths.skipCovered = covered;
             if (hasStatistics())
-                l.fogTunnelPrimitives = counted([&] { w->scene->renderFogTunnel(ms, paths); }).sent;
+                l.fogTunnelPrimitives = counted([&] { renderFogTunnel(*w->scene, ms, paths); }).sent;
             else
-                w->scene->renderFogTunnel(ms, paths);
+                renderFogTunnel(*w->scene, ms, paths);
             glGetFloatv(GL_CURRENT_TEXTURE_COORDS, l.texCoord.data());
             glGetFloatv(GL_CURRENT_NORMAL, l.normal.data());
-            w->scene->renderSpinningMesh(ms + 5000);
+            renderSpinningMesh(*w->scene, ms + 5000);
             glGetFloatv(GL_FOG_COLOR, l.fogColour.data());
             glGetFloatv(GL_COLOR_CLEAR_VALUE, l.clearColour.data());
             glGetFloatv(GL_FOG_END, &l.fogEnd);
@@ -284,7 +285,7 @@ TEST(FogTunnel, BarsSentLastFirstLeaveThePassDepthAndStateAsSentInOrder)
                 FramePaths paths;
                 paths.cullInstances = culling;
                 paths.nearestFirst = lastFirst;
-                w->scene->renderFogTunnel(msAtBeat(beat), paths);
+                renderFogTunnel(*w->scene, msAtBeat(beat), paths);
                 glGetFloatv(GL_CURRENT_TEXTURE_COORDS, l.texCoord.data());
                 glGetFloatv(GL_CURRENT_NORMAL, l.normal.data());
                 glGetIntegerv(GL_DEPTH_FUNC, &l.depthFunc);
