@@ -5,8 +5,7 @@
 #include "app/ShowWindow.h"
 
 #include "platform/GlWindow.h"
-#include "platform/sdl/SdlDesktop.h"
-#include "platform/sdl/SdlSignals.h"
+#include "platform/SystemDesktop.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -99,8 +98,8 @@ int showMain(int argc, char** argv)
         std::fprintf(stderr, "%s\n%s", line.text.c_str(), showUsage().c_str());
         return 2;
     }
-    SdlDesktop backend;
-    setDesktop(&backend);
+    const std::unique_ptr<Desktop> backend = makeSystemDesktop();
+    setDesktop(backend.get());
     const int exitCode = playShow(nullptr, line.options);
     setDesktop(nullptr);
     return exitStatusAfterSignals(exitCode);
