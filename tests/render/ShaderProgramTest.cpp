@@ -28,7 +28,9 @@ GLuint nextName()
 
 TEST(ShaderProgram, LinksOrReportsTheDriversLogAndFreesWhatItMade)
 {
-    HeadlessGl gl(64, 64);
+    // Never torn down: unloading the driver would hide its allocations from the leak
+    // checker's suppressions.
+    static HeadlessGl& gl = *new HeadlessGl(64, 64);
     TROX_REQUIRE_GL(gl);
     if (!glslAvailable())
         GTEST_SKIP() << "this GL context has no GLSL";

@@ -165,7 +165,7 @@ TEST(TileRings, TilesOnlyDarkenWhatIsBehindThem)
 }
 
 // Fog left on by an earlier layer, ending far enough to leave the swarm visible.
-void enableFarFog(SceneWorld& w)
+void enableFarFog()
 {
     const float black[4] = {0, 0, 0, 0};
     setLinearFog(black, 1e6f);
@@ -176,7 +176,7 @@ TEST(ZoomSwarm, LitLookIsAdditiveOrangeAndSwitchesFogOff)
     SceneWorld* w = SceneWorld::get();
     TROX_REQUIRE_SCENE(w);
     w->beginPass(0, 0, 0);
-    enableFarFog(*w);
+    enableFarFog();
     const int ms = msAtBeat(325.5);
     renderZoomSwarm(*w->scene, ms, 325.5f, FramePaths{});
     const std::vector<uint8_t> pass = w->readPass();
@@ -199,7 +199,7 @@ TEST(ZoomSwarm, MirroredLookKeepsTheFogAndResetsTheUnits)
     TROX_REQUIRE_SCENE(w);
     for (double beat : {101.5, 411.5}) {
         w->beginPass(0, 0, 0);
-        enableFarFog(*w);
+        enableFarFog();
         renderZoomSwarm(*w->scene, msAtBeat(beat), float(beat), FramePaths{});
         EXPECT_GT(countDiffering(w->readPass(), {0, 0, 0}, 2), 100) << beat;
         EXPECT_TRUE(glIsEnabled(GL_FOG)) << beat;

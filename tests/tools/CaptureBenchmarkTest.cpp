@@ -1,5 +1,6 @@
 // The benchmark's paths line: which driver drew, and which shortcuts each frame took.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
@@ -13,7 +14,12 @@ const std::string dataDir = std::string(TROX_BINARY_DIR) + "/show";
 // The last line the benchmark prints over 20 s of busy show at 10 frames a second.
 std::string pathsLine(const std::string& environment, const std::string& options)
 {
-    const std::string command = "env SDL_VIDEODRIVER=offscreen " + environment + " '" + tool + "' capture --data '" +
+    // SDL unloads the GL driver as the tool ends, where the leak checker cannot
+    // attribute what it leaves; the tool's own code is leak-checked by the unit tests.
+    const char* given = std::getenv("ASAN_OPTIONS");
+    const std::string asan = std::string(given ? given : "") + (given ? ":" : "") + "detect_leaks=0";
+    const std::string command = "env SDL_VIDEODRIVER=offscreen ASAN_OPTIONS='" + asan + "' " + environment + " '" +
+        tool + "' capture --data '" +
         dataDir + "' --benchmark --from 90000 --to 110000 --fps 10 " + options + " 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
