@@ -7,6 +7,7 @@
 #include "app/ShowClock.h"
 #include "assets/Texture.h"
 #include "platform/GlWindow.h"
+#include "timeline/RenderFrame.h"
 
 #include <GL/gl.h>
 #include <cstdlib>
@@ -68,7 +69,7 @@ void DemoApp::renderFrame(int32_t showMs)
     if (frameObserver)
         frameObserver(showMs);
     if (scene)
-        scene->renderFrame(showMs);
+        ::renderFrame(*scene, showMs);
 }
 
 void DemoApp::run()

@@ -5,8 +5,7 @@
 #include "app/ShowWindow.h"
 
 #include "platform/GlWindow.h"
-#include "platform/sdl/SdlDesktop.h"
-#include "platform/sdl/SdlSignals.h"
+#include "platform/SystemDesktop.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -131,10 +130,10 @@ int showMain(int argc, char** argv)
         std::fprintf(stderr, "%s\n%s", line.text.c_str(), showUsage().c_str());
         return 2;
     }
-    SdlDesktop backend;
-    setDesktop(&backend);
+    const std::unique_ptr<Desktop> backend = makeSystemDesktop();
+    setDesktop(backend.get());
     if (line.options.display) {
-        if (const std::string error = missingDisplayError(*line.options.display, displaySizes(backend)); !error.empty()) {
+        if (const std::string error = missingDisplayError(*line.options.display, displaySizes(*backend)); !error.empty()) {
             std::fprintf(stderr, "%s\n", error.c_str());
             setDesktop(nullptr);
             return 2;

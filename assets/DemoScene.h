@@ -1,6 +1,6 @@
-// The scene object: the texture slots and the window, with every effect of the
-// show as an operation. Each operation is defined in the file of its subsystem
-// (scenes/, compose/, timeline/); the resources are made in assets/DemoScene.cpp.
+// The scene's resources: the texture slots (pictures and render targets), the meshes
+// and the window they are drawn in. The scenes draw over them (scenes/), and so does
+// the frame (timeline/).
 #pragma once
 
 #include "assets/FrameGeometry.h"
@@ -8,6 +8,35 @@
 #include "assets/Texture.h"
 
 class GlWindow;
+
+// The texture slots by what they hold; the schedule's calls carry them as numbers.
+enum class TextureSlot : int {
+    envReflection = 0, // the environment map's reflected picture
+    envBase = 1,       // the environment map's base picture
+    passCopy = 2,      // the scene pass, copied
+    reduction256 = 3,  // the pass at 256x256, then halved down to 4x4 in 4-9
+    reduction128 = 4,
+    reduction64 = 5,
+    reduction32 = 6,
+    reduction16 = 7,
+    reduction8 = 8,
+    reduction4 = 9,
+    reduction2 = 10,
+    ringPicture = 11,
+    eyePicture = 12,
+    mouthPictureB = 13,
+    mouthPicture2 = 14,
+    mouthPicture = 15,
+    passTarget = 16, // pass-sized, clamped
+    cloudPicture = 17,
+    redPicture = 18,
+    hallPicture = 19,
+    hallPicture2 = 20,
+    firePicture = 21,
+    ringReflection = 22,
+    freezeCopy = 23, // the band held for the freeze-frame and the mirror tiles
+    bandCopy = 24,   // the band read by the inverted overlay
+};
 
 class DemoScene {
 public:
@@ -19,40 +48,15 @@ public:
     explicit DemoScene(GlWindow* window, bool scaledFrame = false);
     virtual ~DemoScene();
 
-    // Render-state helpers
-    void setLinearFog(const float* colour, float fogEnd);
-    void setPerspective(float fovDegrees, float nearPlane, float farPlane);
-    void resetTextureUnits();
-
-    // Environment-mapped material
-    void beginEnvMap(int ms);
-    void beginEnvMapAlt(int ms);
-    void beginEnvMapFixed(int ms);
-
-    // Camera path and 3D scenes (times in show milliseconds, beats as the timeline's)
-    void applyCameraPath(float beat);
-    void drawRingBand(int segments, double startAngle, double alpha, double radius, double z0, double z1,
-                      double s0, double s1, double t0, double t1, Texture* texture);
-    void renderRingTunnel(int ms);
-    void renderPulseRings(int ms, float brightness);
-    void renderZoomSwarm(int ms, float beat);
-    void drawTileQuad(float shade, Texture* texture);
-    void renderTileRings(float beat, float shade);
-    void renderFogTunnel(int ms);
-    void renderSpinningMesh(int ms);
-
-    // Spinning flashes
-    void drawBeatFlashes(float beat, float strength);
-
-    // The whole frame
-    void renderFrame(int ms);
     // The frame's layout in the window as it is now.
     FrameGeometry layout() const;
     // A scaled frame whose window changed size (a switch between fullscreen and a
     // window) gets targets made anew for it, black; its layout would not fit them.
     void followWindowSize();
 
-    Texture* textures[slotCount]; // slots below filledSlots filled by the constructor
+    Texture& texture(TextureSlot slot) const { return *textures[int(slot)]; }
+
+    Texture* textures[slotCount]; // slots below filledSlots filled by the constructor; by number for the schedule
     GlWindow* window;             // not owned
     bool scaledFrame;
     bool anySizeTextures; // the driver takes textures whose sides are not powers of two

@@ -9,11 +9,13 @@
 // primitives sent, those that survive clipping and the fragments shaded.
 #define GL_GLEXT_PROTOTYPES 1
 #include "platform/GlWindow.h"
+#include "render/FramePaths.h"
 #include "tests/scenes/SceneWorld.h"
 
 #include "beat/Beat.h"
 #include "compose/SpinningFlashes.h"
 #include "scenes/ViewVolume.h"
+#include "scenes/SceneDrawing.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -57,7 +59,7 @@ public:
     double values[count] = {};
 };
 
-void runScene(benchmark::State& state, double beat, const std::function<void(DemoScene&, int, float)>& draw)
+void runScene(benchmark::State& state, double beat, const std::function<void(DemoScene&, int, float, const FramePaths&)>& draw)
 {
     SceneWorld* world = SceneWorld::get();
     if (!world) {
@@ -69,17 +71,15 @@ void runScene(benchmark::State& state, double beat, const std::function<void(Dem
         world->beginPass(0, 0, 0);
         // The fast mode's short cuts: instances outside the view left out, the fog
         // tunnel's bars sent last first.
-        scenes::setInstanceCulling(state.range(1) != 0);
-        scenes::setFogTunnelLastFirst(state.range(1) != 0);
+        FramePaths paths;
+        paths.cullInstances = paths.nearestFirst = state.range(1) != 0;
         if (state.range(0) == tinyViewport)
             glViewport(0, 0, 1, 1);
-        world->scene->setPerspective(95, 0.1f, 10000);
+        setPerspective(*world->scene, 95, 0.1f, 10000);
         glPushMatrix();
-        draw(*world->scene, ms, float(beat));
+        draw(*world->scene, ms, float(beat), paths);
         glPopMatrix();
         glFinish();
-        scenes::setInstanceCulling(false);
-        scenes::setFogTunnelLastFirst(false);
     };
     for (auto _ : state)
         once();
@@ -93,53 +93,53 @@ void runScene(benchmark::State& state, double beat, const std::function<void(Dem
 
 void fogTunnel(benchmark::State& s)
 {
-    runScene(s, 420.5, [](DemoScene& d, int ms, float) { d.renderFogTunnel(ms); });
+    runScene(s, 420.5, [](DemoScene& d, int ms, float, const FramePaths& p) { renderFogTunnel(d, ms, p); });
 }
 void fogTunnelGridOnly(benchmark::State& s)
 {
-    runScene(s, 100.5, [](DemoScene& d, int ms, float) { d.renderFogTunnel(ms); });
+    runScene(s, 100.5, [](DemoScene& d, int ms, float, const FramePaths& p) { renderFogTunnel(d, ms, p); });
 }
 void spinningMesh(benchmark::State& s)
 {
-    runScene(s, 351.5, [](DemoScene& d, int ms, float) { d.renderSpinningMesh(ms); });
+    runScene(s, 351.5, [](DemoScene& d, int ms, float, const FramePaths&) { renderSpinningMesh(d, ms); });
 }
 void ringTunnel(benchmark::State& s)
 {
-    runScene(s, 420.5, [](DemoScene& d, int ms, float) { d.renderRingTunnel(ms); });
+    runScene(s, 420.5, [](DemoScene& d, int ms, float, const FramePaths& p) { renderRingTunnel(d, ms, p); });
 }
 void pulseRings(benchmark::State& s)
 {
-    runScene(s, 420.5, [](DemoScene& d, int ms, float) { d.renderPulseRings(ms, 1); });
+    runScene(s, 420.5, [](DemoScene& d, int ms, float, const FramePaths& p) { renderPulseRings(d, ms, 1, p); });
 }
 void tileRings(benchmark::State& s)
 {
-    runScene(s, 500.5, [](DemoScene& d, int, float b) { d.renderTileRings(b, 1); });
+    runScene(s, 500.5, [](DemoScene& d, int, float b, const FramePaths& p) { renderTileRings(d, b, 1, p); });
 }
 void zoomSwarmMirrored(benchmark::State& s)
 {
-    runScene(s, 421.5, [](DemoScene& d, int ms, float b) { d.renderZoomSwarm(ms, b); });
+    runScene(s, 421.5, [](DemoScene& d, int ms, float b, const FramePaths& p) { renderZoomSwarm(d, ms, b, p); });
 }
 void zoomSwarmLit(benchmark::State& s)
 {
-    runScene(s, 325.5, [](DemoScene& d, int ms, float b) { d.renderZoomSwarm(ms, b); });
+    runScene(s, 325.5, [](DemoScene& d, int ms, float b, const FramePaths& p) { renderZoomSwarm(d, ms, b, p); });
 }
 // The first half-beat of a cycle of the weak table: seven copies drawn 19 times over.
 void beatFlashesRepeated(benchmark::State& s)
 {
-    runScene(s, 128.25, [](DemoScene& d, int, float b) { d.drawBeatFlashes(b, 0.047f); });
+    runScene(s, 128.25, [](DemoScene& d, int, float b, const FramePaths&) { drawBeatFlashes(d, b, 0.047f); });
 }
 void beatFlashes(benchmark::State& s)
 {
-    runScene(s, 200.25, [](DemoScene& d, int, float b) { d.drawBeatFlashes(b, 0.047f); });
+    runScene(s, 200.25, [](DemoScene& d, int, float b, const FramePaths&) { drawBeatFlashes(d, b, 0.047f); });
 }
 // The same two summed as the fast mode draws them.
 void beatFlashesRepeatedSummed(benchmark::State& s)
 {
-    runScene(s, 128.25, [](DemoScene& d, int, float b) { drawSummedBeatFlashes(d, b, 0.047f); });
+    runScene(s, 128.25, [](DemoScene& d, int, float b, const FramePaths&) { drawSummedBeatFlashes(d, b, 0.047f); });
 }
 void beatFlashesSummed(benchmark::State& s)
 {
-    runScene(s, 200.25, [](DemoScene& d, int, float b) { drawSummedBeatFlashes(d, b, 0.047f); });
+    runScene(s, 200.25, [](DemoScene& d, int, float b, const FramePaths&) { drawSummedBeatFlashes(d, b, 0.047f); });
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "timeline/FrameHooks.h"
 #include "timeline/RenderMode.h"
 #include "timeline/Schedule.h"
+#include "timeline/RenderFrame.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -28,7 +29,7 @@ void frame(benchmark::State& state)
     }
     const int32_t ms = msAtBeat(busyBeats[state.range(0)]);
     for (auto _ : state) {
-        world->scene->renderFrame(ms);
+        renderFrame(*world->scene, ms);
         glFinish();
     }
     state.SetLabel("beat " + std::to_string(busyBeats[state.range(0)]).substr(0, 5));
@@ -72,7 +73,7 @@ void layerTimes(benchmark::State& state)
         &clock);
     const int32_t ms = msAtBeat(busyBeats[state.range(0)]);
     for (auto _ : state)
-        world->scene->renderFrame(ms);
+        renderFrame(*world->scene, ms);
     setFrameLayerHook(nullptr, nullptr);
     for (const auto& [layer, ms] : clock.total)
         state.counters[layer] = ms / double(state.iterations());
@@ -86,7 +87,7 @@ void waveOverlay(benchmark::State& state)
         state.SkipWithError(FrameWorld::failure().c_str());
         return;
     }
-    Texture& tex = *world->scene->textures[3];
+    Texture& tex = *world->scene->textures[int(TextureSlot::reduction256)];
     float phase = 0;
     for (auto _ : state) {
         overlayWave(0.5f, 1.5f, 50.0f, phase += 0.1f, 640, 480, tex);
@@ -103,7 +104,7 @@ void waveOverlayImmediate(benchmark::State& state)
         state.SkipWithError(FrameWorld::failure().c_str());
         return;
     }
-    Texture& tex = *world->scene->textures[3];
+    Texture& tex = *world->scene->textures[int(TextureSlot::reduction256)];
     float phase = 0;
     for (auto _ : state) {
         overlayWave(0.5f, 1.5f, 50.0f, phase += 0.1f, 640, 480, tex); // sets the state
@@ -133,7 +134,7 @@ void mirrorTiles(benchmark::State& state)
     }
     for (auto _ : state) {
         glViewport(0, 0, 640, 480);
-        drawMirrorTiles(640, 480, *world->scene->textures[23]);
+        drawMirrorTiles(640, 480, *world->scene->textures[int(TextureSlot::freezeCopy)]);
         glFinish();
     }
 }

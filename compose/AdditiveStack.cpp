@@ -8,24 +8,22 @@
 #include "compose/AdditiveStack.h"
 
 #include "assets/Texture.h"
-#include "compose/BlendedTerm.h"
 #include "compose/GridDistortions.h"
 #include "compose/ScreenSetup.h"
+#include "compose/StackPrograms.h"
+#include "compose/WaveOffsets.h"
 #include "platform/GlWindow.h"
+#include "render/BlendedTerm.h"
+#include "render/ShaderProgram.h"
 
 #include <GL/gl.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
-#include <map>
-#include <string>
-#include <utility>
-#include <vector>
 
 namespace {
 
-constexpr int maxUnits = 8;
+constexpr int maxUnits = maxStackUnits;
 constexpr int cells = waveGridCells;
 using Coordinates = std::array<float, waveGridVertices * 2>;
 
@@ -79,106 +77,6 @@ void setCombiner(int unit)
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PREVIOUS);
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
     glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, 1.0f);
-}
-
-std::string vertexSource(int count)
-{
-    std::string s = "#version 110\nvoid main() {\n  gl_Position = ftransform();\n";
-    for (int i = 0; i < count; ++i)
-        s += "  gl_TexCoord[" + std::to_string(i) + "] = gl_MultiTexCoord" + std::to_string(i) + ";\n";
-    return s + "}\n";
-}
-
-// How many terms each unit of a pass adds from its one fetch, "2112" for four units.
-using Terms = std::string;
-
-// Sampler arrays want constant indices in this GLSL, so the terms are written out.
-// x * 255 is exact in float, so the tie test sees true halves: a clamped texture's
-// border blend makes many of them. The product is the blend's
-// (t + t / 256 + 128) / 256, which is not the nearest step for every t.
-// With offsets, a fetch's coordinates are the pixel's place in the band plus the
-// wave's offsets for its column (t) and its row (s), four waves to a texel of the
-// offset texture: rows 0 and 1 of it hold the first four's, rows 2 and 3 the rest's.
-std::string fragmentSource(const Terms& terms, bool offsets)
-{
-    const int count = int(terms.size());
-    int weights = 0;
-    for (char t : terms)
-        weights += t - '0';
-    std::string s = "#version 110\nuniform sampler2D layer[" + std::to_string(count) + "];\nuniform float weight["
-        + std::to_string(weights) + "];\n";
-    if (offsets)
-        s += "uniform sampler2D offsets;\nuniform vec4 band;\nuniform float across;\n";
-    s += std::string(blendedTermGlsl) + "void main() {\n  vec3 sum = vec3(0.0);\n  vec3 c;\n";
-    if (offsets) {
-        s += "  vec2 p = gl_FragCoord.xy - band.xy;\n  vec2 at = p * band.zw;\n"
-             "  vec4 t0 = texture2D(offsets, vec2(p.x * across, 0.125));\n"
-             "  vec4 s0 = texture2D(offsets, vec2(p.y * across, 0.375));\n";
-        if (count > 4)
-            s += "  vec4 t1 = texture2D(offsets, vec2(p.x * across, 0.625));\n"
-                 "  vec4 s1 = texture2D(offsets, vec2(p.y * across, 0.875));\n";
-    }
-    for (int i = 0, w = 0; i < count; ++i) {
-        const std::string n = std::to_string(i);
-        std::string at = "gl_TexCoord[" + n + "].st";
-        if (offsets) {
-            const std::string group = std::to_string(i / 4), lane(1, "xyzw"[i % 4]);
-            at = "at + vec2(s" + group + "." + lane + ", t" + group + "." + lane + ")";
-        }
-        s += "  c = texelSteps(texture2D(layer[" + n + "], " + at + ").rgb);\n";
-        for (int k = 0; k < terms[i] - '0'; ++k, ++w)
-            s += "  sum += weighed(c, weight[" + std::to_string(w) + "]);\n";
-    }
-    return s + "  gl_FragColor = vec4(min(sum, 255.0) / 255.0, 0.0);\n}\n";
-}
-
-GLuint compiled(GLenum type, const std::string& source)
-{
-    const GLuint shader = glCreateShader(type);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    return ok ? shader : 0;
-}
-
-GLuint linkedProgram(const Terms& terms, bool offsets)
-{
-    const int count = int(terms.size());
-    const GLuint vertex = compiled(GL_VERTEX_SHADER, vertexSource(offsets ? 0 : count));
-    const GLuint fragment = compiled(GL_FRAGMENT_SHADER, fragmentSource(terms, offsets));
-    if (!vertex || !fragment)
-        return 0;
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok)
-        return 0;
-    glUseProgram(program);
-    GLint samplers[maxUnits];
-    for (int i = 0; i < count; ++i)
-        samplers[i] = i;
-    glUniform1iv(glGetUniformLocation(program, "layer"), count, samplers);
-    if (offsets)
-        glUniform1i(glGetUniformLocation(program, "offsets"), count);
-    glUseProgram(0);
-    return program;
-}
-
-// One program per way of sharing the terms out, made at first use; 0 where the
-// driver failed.
-GLuint programFor(const Terms& terms, bool offsets = false)
-{
-    static std::map<std::pair<Terms, bool>, GLuint> programs;
-    const auto key = std::make_pair(terms, offsets);
-    const auto known = programs.find(key);
-    if (known != programs.end())
-        return known->second;
-    return programs[key] = linkedProgram(terms, offsets);
 }
 
 void setUnit(int unit, const StackedTexture& layer, const float* st)
@@ -244,7 +142,7 @@ GLuint useWeights(const Fetch* fetches, int count, StackPath path, bool offsets 
     for (int u = 0; u < count; ++u)
         for (int k = 0; k < fetches[u].terms; ++k)
             weights[w++] = fetches[u].weight[k];
-    const GLuint program = programFor(termsOf(fetches, count), offsets);
+    const GLuint program = stackProgram(termsOf(fetches, count), offsets);
     glUseProgram(program);
     glUniform1fv(glGetUniformLocation(program, "weight"), w, weights);
     return program;
@@ -300,89 +198,16 @@ void drawWavePass(const Fetch* fetches, int count, StackPath path, const Corners
     endPass(count, path);
 }
 
-// A wave's coordinates are the band position plus an offset that depends on the
-// column alone (t) and one that depends on the row alone (s), each linear between
-// grid lines: every triangle of the grid interpolates just that. So one quad can
-// draw the waves, with the offsets at the pixels' centres looked up from a float
-// texture; on a software rasterizer that spares shading the blocks along the grid's
-// 2048 triangle edges twice. The coordinates differ from the grid's in the last bits.
-constexpr int offsetRows = 4;
-
-class WaveOffsets {
-public:
-    // The offsets of a band of width x height fit one texture of the driver's.
-    static bool fit(int width, int height)
-    {
-        static const GLint largest = [] {
-            GLint size = 0;
-            glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
-            return size;
-        }();
-        return sideFor(width, height) <= largest;
-    }
-
-    // Fills and binds the offsets of up to eight waves over a band of width x height.
-    void load(const Fetch* fetches, int count, int width, int height)
-    {
-        const int side = sideFor(width, height);
-        if (!name)
-            glGenTextures(1, &name);
-        glBindTexture(GL_TEXTURE_2D, name);
-        if (side != this->side) {
-            this->side = side;
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F_ARB, side, offsetRows, 0, GL_RGBA, GL_FLOAT, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            texels.assign(size_t(side) * offsetRows * 4, 0.0f);
-        }
-        Coordinates st;
-        for (int u = 0; u < count; ++u) {
-            const StackedTexture& wave = *fetches[u].layer;
-            waveGridCoordinates(wave.waveT, wave.waveS, wave.phase, st.data());
-            // Column c of row 0 carries t's offset alone, row m of column 0 s's alone.
-            float* columns = &texels[size_t(u / 4) * 2 * side * 4 + u % 4];
-            between(width, [&](int c) { return st[2 * c + 1]; }, columns);
-            between(height, [&](int m) { return st[2 * m * (cells + 1)]; }, columns + side * 4);
-        }
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, side, offsetRows, GL_RGBA, GL_FLOAT, texels.data());
-    }
-    int width() const { return side; }
-
-private:
-    static int sideFor(int width, int height)
-    {
-        int side = 1;
-        while (side < std::max(width, height))
-            side *= 2;
-        return side;
-    }
-
-    // The offset at each pixel centre of `pixels`, linear between the grid lines' values.
-    template <typename AtLine>
-    static void between(int pixels, const AtLine& atLine, float* out)
-    {
-        for (int p = 0; p < pixels; ++p, out += 4) {
-            const double at = (p + 0.5) * cells / pixels;
-            const int line = std::min(int(at), cells - 1);
-            const double f = at - line;
-            *out = float(atLine(line) * (1.0 - f) + atLine(line + 1) * f);
-        }
-    }
-
-    GLuint name = 0;
-    int side = 0;
-    std::vector<float> texels;
-};
-
 // band: the viewport, x, y, width and height.
 void drawOffsetWavePass(const Fetch* fetches, int count, const SingleQuad& quad, const GLint* band)
 {
     static WaveOffsets offsets;
     // Past the fixed-function units there is no enable to set; the shader needs none.
     glActiveTexture(GLenum(GL_TEXTURE0 + count));
-    offsets.load(fetches, count, band[2], band[3]);
+    const StackedTexture* waves[maxUnits];
+    for (int u = 0; u < count; ++u)
+        waves[u] = fetches[u].layer;
+    offsets.load(waves, count, band[2], band[3]);
     const GLuint program = useWeights(fetches, count, StackPath::shader, true);
     glUniform4f(glGetUniformLocation(program, "band"), GLfloat(band[0]), GLfloat(band[1]), 1.0f / GLfloat(band[2]),
                 1.0f / GLfloat(band[3]));
@@ -403,7 +228,7 @@ void drawFetches(const Fetch* fetches, int count, const StackSupport& support, c
 {
     for (int first = 0; first < count; first += support.units) {
         const int n = std::min(support.units, count - first);
-        if (support.path != StackPath::shader || programFor(termsOf(fetches + first, n))) {
+        if (support.path != StackPath::shader || stackProgram(termsOf(fetches + first, n))) {
             drawPass(fetches + first, n);
             continue;
         }
@@ -449,7 +274,7 @@ void drawPasses(const StackedTexture* layers, int count, const StackSupport& sup
     auto gridPass = [&](const Fetch* f, int units) { drawWavePass(f, units, support.path, xy); };
     drawFetches(fetches, fetchesOf(quadWaves, int(gridWaves - quadWaves), share, fetches), support,
                 [&](const Fetch* f, int units) {
-                    if (programFor(termsOf(f, units), true))
+                    if (stackProgram(termsOf(f, units), true))
                         drawOffsetWavePass(f, units, quad, band);
                     else
                         gridPass(f, units);
@@ -470,19 +295,6 @@ bool hasCombine()
 
 } // namespace
 
-// GLSL 1.10 comes with GL 2.0; every program the passes may need must link.
-bool hasShaders(int units)
-{
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    int major = 0;
-    if (!version || std::sscanf(version, "%d", &major) != 1 || major < 2)
-        return false;
-    for (int count = 1; count <= units; ++count)
-        if (!programFor(Terms(size_t(count), '1')))
-            return false;
-    return true;
-}
-
 StackSupport additiveStackSupport()
 {
     if (!hasCombine())
@@ -500,9 +312,9 @@ StackSupport additiveStackSupport()
 }
 
 void drawAdditiveStack(const StackedTexture* layers, int count, const StackSupport& support, int width,
-                       int height)
+                       int height, const FrameGeometry& frame)
 {
-    beginLetterbox(width, height);
+    beginLetterbox(width, height, frame);
     glPushAttrib(GL_TEXTURE_BIT | GL_ENABLE_BIT | GL_CURRENT_BIT);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glDisable(GL_DEPTH_TEST);

@@ -2,6 +2,8 @@
 // multitextured pass instead of one blended pass each.
 #pragma once
 
+#include "assets/FrameGeometry.h"
+
 class Texture;
 
 // One overlay of the sum: the whole texture over the band, as overlayAdditive draws
@@ -31,12 +33,12 @@ StackSupport additiveStackSupport();
 
 constexpr int maxStackedTextures = 64; // layers one call may sum
 
-// Adds the textures (at most maxStackedTextures) over the letterboxed band of a
-// width x height window. Each pass
+// Adds the textures (at most maxStackedTextures) over the letterboxed band of `frame`
+// in a width x height window. Each pass
 // clamps its sum at white; with nothing negative in the sum that equals the clamp
 // after every blended pass. With combiners every alpha must be 1, and only the
 // rounding between passes differs; the shader rounds each term as a blended pass
 // would. The texture units come back as they were; the depth test is left off and
 // blending on with (GL_SRC_ALPHA, GL_ONE).
 void drawAdditiveStack(const StackedTexture* layers, int count, const StackSupport& support, int width,
-                       int height);
+                       int height, const FrameGeometry& frame);

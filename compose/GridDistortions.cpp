@@ -3,9 +3,8 @@
 // per-vertex call cost on software GL.
 #include "compose/GridDistortions.h"
 
-#include "assets/AdditiveDraws.h"
 #include "assets/Texture.h"
-#include "compose/ScreenSetup.h"
+#include "render/AdditiveDraws.h"
 
 #include <array>
 #include <cmath>
@@ -138,16 +137,17 @@ void drawMirrorTiles(int width, int height, Texture& texture)
     drawMirrorTiles(fixedFrameGeometry(width, height), texture);
 }
 
-void overlayWave(float alpha, float waveT, float waveS, float phase, int width, int height, Texture& texture)
+void overlayWave(float alpha, float waveT, float waveS, float phase, int width, int height, Texture& texture,
+                 const BandDraw& band)
 {
     static Grid grid; // refilled each call; kept to avoid a per-frame allocation
-    beginLetterbox(width, height);
+    beginLetterbox(width, height, band.frame);
     glDisable(GL_DEPTH_TEST);
     glColor4f(1.0f, 1.0f, 1.0f, alpha);
     texture.bind();
-    if (invisibleAdditive(alpha, texture))
+    if (skipsAdditive(band.paths, alpha, texture))
         return;
     fillWaveGrid(grid, waveT, waveS, phase, width, height);
-    PlainAdditiveBlend blend(alpha, texture);
+    PlainAdditiveBlend blend(band.paths, alpha, texture);
     drawGrid(grid);
 }

@@ -1,8 +1,8 @@
 // Single-quad texture draws over the whole viewport or the letterboxed band.
 #include "compose/Overlays.h"
 
-#include "assets/AdditiveDraws.h"
 #include "assets/Texture.h"
+#include "render/AdditiveDraws.h"
 
 namespace {
 
@@ -22,12 +22,12 @@ void drawQuad(float width, float height, float s, float t)
 }
 
 // Leaves the depth test enabled either way, as the overlays always have.
-void drawDepthTested(float width, float height, float s, float t, BandDepth depth)
+void drawDepthTested(float width, float height, float s, float t, const BandDraw& band)
 {
     GLint func = GL_LESS;
     glGetIntegerv(GL_DEPTH_FUNC, &func);
-    const bool alwaysPasses = depth == BandDepth::cleared && func == GL_LESS;
-    if (alwaysPasses)
+    const bool alwaysPasses = band.depth == BandDepth::cleared && func == GL_LESS;
+    if (band.paths.skipPassingDepth && alwaysPasses)
         glDisable(GL_DEPTH_TEST);
     else
         glEnable(GL_DEPTH_TEST);
@@ -35,15 +35,15 @@ void drawDepthTested(float width, float height, float s, float t, BandDepth dept
     glEnable(GL_DEPTH_TEST);
 }
 
-void drawLetterboxed(float alpha, int width, int height, Texture& texture, float s, float t, BandDepth depth)
+void drawLetterboxed(float alpha, int width, int height, Texture& texture, float s, float t, const BandDraw& band)
 {
     glColor4f(1.0f, 1.0f, 1.0f, alpha);
     texture.bind();
-    if (invisibleAdditive(alpha, texture)) {
+    if (skipsAdditive(band.paths, alpha, texture)) {
         glEnable(GL_DEPTH_TEST);
     } else {
-        PlainAdditiveBlend blend(alpha, texture);
-        drawDepthTested(float(width), float(height), s, t, depth);
+        PlainAdditiveBlend blend(band.paths, alpha, texture);
+        drawDepthTested(float(width), float(height), s, t, band);
     }
     glDepthFunc(GL_LESS);
 }
@@ -63,24 +63,22 @@ void blitTexture(int width, int height, Texture& texture, int x, int y)
     drawQuad(float(width), float(height), 1.0f, 1.0f);
 }
 
-void overlayAdditive(float alpha, int width, int height, Texture& texture, BandDepth depth)
+void overlayAdditive(float alpha, int width, int height, Texture& texture, const BandDraw& band)
 {
-    beginLetterbox(width, height);
-    drawLetterboxed(alpha, width, height, texture, 1.0f, 1.0f, depth);
+    beginLetterbox(width, height, band.frame);
+    drawLetterboxed(alpha, width, height, texture, 1.0f, 1.0f, band);
 }
 
-void overlayAdditiveFrame(float alpha, int width, int height, Texture& texture, BandDepth depth)
+void overlayAdditiveFrame(float alpha, int width, int height, Texture& texture, const BandDraw& band)
 {
-    beginLetterbox(width, height);
-    const FrameGeometry& frame = currentFrame();
-    drawLetterboxed(alpha, width, height, texture, frame.bandS, frame.bandT, depth);
+    beginLetterbox(width, height, band.frame);
+    drawLetterboxed(alpha, width, height, texture, band.frame.bandS, band.frame.bandT, band);
 }
 
-void overlayInvertFrame(float alpha, int width, int height, Texture& texture, BandDepth depth)
+void overlayInvertFrame(float alpha, int width, int height, Texture& texture, const BandDraw& band)
 {
-    beginLetterbox(width, height);
+    beginLetterbox(width, height, band.frame);
     // Contexts before GL 1.4 reject these source factors and keep the additive blend.
     glBlendFunc(GL_ONE_MINUS_SRC_COLOR, GL_ONE_MINUS_DST_COLOR);
-    const FrameGeometry& frame = currentFrame();
-    drawLetterboxed(alpha, width, height, texture, frame.bandS, frame.bandT, depth);
+    drawLetterboxed(alpha, width, height, texture, band.frame.bandS, band.frame.bandT, band);
 }

@@ -1,19 +1,28 @@
 // Single-quad texture draws: the shrinking blit and the three letterboxed overlays.
-// The frame overlays take the band copy's place in its target from the current frame.
+// The frame overlays take the band copy's place in its target from the band's frame.
 #pragma once
 
 #include "compose/ScreenSetup.h"
 
 class Texture;
 
-// What the depth buffer under the band holds. Cleared: nothing but a cleared 1 (depth
-// range 0-1) that nothing writes; the depth test of the flat quads (depth 0.5,
-// less-than) then always passes, and a software renderer is spared reading the buffer
-// for every fragment.
-enum class BandDepth { unknown, cleared };
-
 void blitTexture(int width, int height, Texture& texture, int x = 0, int y = 0);
-void overlayAdditive(float alpha, int width, int height, Texture& texture, BandDepth depth = BandDepth::unknown);
-void overlayAdditiveFrame(float alpha, int width, int height, Texture& texture,
-                          BandDepth depth = BandDepth::unknown);
-void overlayInvertFrame(float alpha, int width, int height, Texture& texture, BandDepth depth = BandDepth::unknown);
+
+// Each over the band of `band.frame` in a width x height window; without `band`, the
+// show's own layout drawn as written.
+void overlayAdditive(float alpha, int width, int height, Texture& texture, const BandDraw& band);
+void overlayAdditiveFrame(float alpha, int width, int height, Texture& texture, const BandDraw& band);
+void overlayInvertFrame(float alpha, int width, int height, Texture& texture, const BandDraw& band);
+
+inline void overlayAdditive(float alpha, int width, int height, Texture& texture)
+{
+    overlayAdditive(alpha, width, height, texture, literalBand(width, height));
+}
+inline void overlayAdditiveFrame(float alpha, int width, int height, Texture& texture)
+{
+    overlayAdditiveFrame(alpha, width, height, texture, literalBand(width, height));
+}
+inline void overlayInvertFrame(float alpha, int width, int height, Texture& texture)
+{
+    overlayInvertFrame(alpha, width, height, texture, literalBand(width, height));
+}

@@ -3,20 +3,9 @@
 
 #include <GL/gl.h>
 
-namespace {
-
-FrameGeometry frameBeingDrawn;
-
-} // namespace
-
-void setCurrentFrame(const FrameGeometry& frame)
+BandDraw literalBand(int width, int height)
 {
-    frameBeingDrawn = frame;
-}
-
-const FrameGeometry& currentFrame()
-{
-    return frameBeingDrawn;
+    return {fixedFrameGeometry(width, height), FramePaths{}, BandDepth::unknown};
 }
 
 void loadScreenOrtho(int width, int height)
@@ -37,10 +26,9 @@ void setAdditiveBlend()
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
 }
 
-void beginLetterbox(int width, int height)
+void beginLetterbox(int width, int height, const FrameGeometry& frame)
 {
-    const FrameGeometry& frame = currentFrame();
-    const PixelRect band = frame.scaled ? frame.letterbox : fixedFrameGeometry(width, height).letterbox;
+    const PixelRect& band = frame.letterbox;
     glViewport(band.x, band.y, band.width, band.height);
     loadScreenOrtho(width, height);
     setAdditiveBlend();

@@ -2,22 +2,21 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include "compose/SpinningFlashes.h"
 
-#include "assets/AdditiveDraws.h"
 #include "assets/DemoScene.h"
-#include "compose/BlendedTerm.h"
 #include "compose/FlashRhythm.h"
 #include "compose/ScreenSetup.h"
+#include "render/AdditiveDraws.h"
+#include "render/BlendedTerm.h"
+#include "render/ShaderProgram.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 namespace {
 
-constexpr int fireSlot = 21;
 constexpr float flashScale = 4.0f; // each copy four times the pass each way
 constexpr int copies = FlashRhythm::copies;
 
@@ -68,23 +67,11 @@ struct FlashProgram {
 FlashProgram linkedProgram(const char* body)
 {
     FlashProgram p;
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    int major = 0;
-    if (!version || std::sscanf(version, "%d", &major) != 1 || major < 2)
+    if (!glslAvailable())
         return p;
-    const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
-    const char* sources[4] = {fragmentHead, blendedTermGlsl, termSource, body};
-    glShaderSource(shader, 4, sources, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok)
-        return p;
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, shader);
-    glLinkProgram(program);
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok)
+    const GLuint program =
+        linkShaderProgram({{GL_FRAGMENT_SHADER, {fragmentHead, blendedTermGlsl, termSource, body}}});
+    if (!program)
         return p;
     p.program = program;
     glUseProgram(program);
@@ -168,13 +155,17 @@ void spinQuadGeometry(float angle, float scaleX, float scaleY, int width, int he
 
 // Summing needs every firing entry at one alpha (entries that fire together share
 // their half-beat), the texels themselves as the added colour, no fog and 8 bits.
-bool summable(const FlashRhythm& rhythm, const Texture& fire)
+// Why not, where it cannot; null where it can.
+const char* whyNotSummed(const FlashRhythm& rhythm, const Texture& fire)
 {
     for (int e = 1; e < rhythm.count; ++e)
         if (rhythm.alpha[e] != rhythm.alpha[0])
-            return false;
-    return flashProgram(true).program && flashProgram(false).program && glIsEnabled(GL_TEXTURE_2D)
-        && !glIsEnabled(GL_FOG) && addsTexelsTimesAlpha(fire) && eightBitChannels();
+            return "alphas differ";
+    if (!flashProgram(true).program || !flashProgram(false).program)
+        return "no shader";
+    if (!glIsEnabled(GL_TEXTURE_2D) || glIsEnabled(GL_FOG) || !addsTexelsTimesAlpha(fire))
+        return "state not plain";
+    return eightBitChannels() ? nullptr : "not 8-bit";
 }
 
 // `passes` blended passes at alpha steps `a` add a times itself (rounded) to the alpha.
@@ -260,16 +251,17 @@ void drawFlashes(const FlashRhythm& rhythm, int width, int height, Texture& fire
             drawSpinQuad(rhythm.alpha[entry], rhythm.angle[i], flashScale, flashScale, width, height, fire);
 }
 
-void drawSummedFlashes(const FlashRhythm& rhythm, int width, int height, Texture& fire)
+const char* drawSummedFlashes(const FlashRhythm& rhythm, int width, int height, Texture& fire)
 {
+    // Nothing fires: nothing is drawn, by either path.
     if (rhythm.count == 0)
-        return;
+        return flashProgram(true).program && flashProgram(false).program ? nullptr : "no shader";
     const float alpha = rhythm.alpha[0];
     spinQuadState(alpha, width, height);
     fire.bind();
-    if (!summable(rhythm, fire)) {
+    if (const char* why = whyNotSummed(rhythm, fire)) {
         drawFlashes(rhythm, width, height, fire);
-        return;
+        return why;
     }
     const double a = blendAlphaSteps(alpha);
     glBlendFunc(GL_ONE, GL_ONE);
@@ -281,16 +273,17 @@ void drawSummedFlashes(const FlashRhythm& rhythm, int width, int height, Texture
     glUseProgram(0);
     // The texture coordinate the last quad's last corner leaves current.
     glTexCoord2f(0.0f, 0.0f);
+    return nullptr;
 }
 
-void DemoScene::drawBeatFlashes(float beat, float strength)
-{
-    const FrameGeometry frame = layout();
-    drawFlashes(flashRhythm(beat, strength), frame.passWidth, frame.passHeight, *textures[fireSlot]);
-}
-
-void drawSummedBeatFlashes(DemoScene& scene, float beat, float strength)
+void drawBeatFlashes(DemoScene& scene, float beat, float strength)
 {
     const FrameGeometry frame = scene.layout();
-    drawSummedFlashes(flashRhythm(beat, strength), frame.passWidth, frame.passHeight, *scene.textures[fireSlot]);
+    drawFlashes(flashRhythm(beat, strength), frame.passWidth, frame.passHeight, scene.texture(TextureSlot::firePicture));
+}
+
+const char* drawSummedBeatFlashes(DemoScene& scene, float beat, float strength)
+{
+    const FrameGeometry frame = scene.layout();
+    return drawSummedFlashes(flashRhythm(beat, strength), frame.passWidth, frame.passHeight, scene.texture(TextureSlot::firePicture));
 }

@@ -15,8 +15,12 @@ void drawFlashes(const FlashRhythm& rhythm, int width, int height, Texture& fire
 // The same flashes summed in one shaded pass over the viewport. Each term is rounded
 // as its blended pass rounds it, so the sum differs from drawFlashes only where a
 // texel is sampled at a slightly other place; the GL state left behind is the same.
-// Where the state or the driver does not allow it, the quads are drawn one by one.
-void drawSummedFlashes(const FlashRhythm& rhythm, int width, int height, Texture& fire);
+// Where the state or the driver does not allow it, the quads are drawn one by one and
+// the reason is returned; null where they were summed.
+const char* drawSummedFlashes(const FlashRhythm& rhythm, int width, int height, Texture& fire);
 
-// DemoScene::drawBeatFlashes summed as drawSummedFlashes sums.
-void drawSummedBeatFlashes(DemoScene& scene, float beat, float strength);
+// The flashes of the beat into the scene's pass, one turned quad at a time.
+void drawBeatFlashes(DemoScene& scene, float beat, float strength);
+
+// drawBeatFlashes summed as drawSummedFlashes sums.
+const char* drawSummedBeatFlashes(DemoScene& scene, float beat, float strength);

@@ -3,13 +3,14 @@
 
 #include "assets/DemoScene.h"
 #include "scenes/SceneBeat.h"
+#include "scenes/SceneDrawing.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <cmath>
 
 // Multiplies onto the current modelview: callers own the matrix stack.
-void DemoScene::applyCameraPath(float beat)
+void applyCameraPath(float beat)
 {
     const scenes::CameraView view = scenes::cameraViewAt(beat);
     gluLookAt(view.eye[0], view.eye[1], view.eye[2], view.centre[0], view.centre[1], view.centre[2], 0, 1, 0);

@@ -4,6 +4,7 @@
 #include "assets/DemoScene.h"
 #include "platform/GlWindow.h"
 #include "scenes/SceneBeat.h"
+#include "scenes/SceneDrawing.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -65,7 +66,7 @@ void signedAddCombiner()
 void beginEnvMapWith(DemoScene& scene, float fovDegrees, Texture* base, Texture* environment)
 {
     static const GLfloat white[4] = {1, 1, 1, 1};
-    scene.setPerspective(fovDegrees, 0.1f, 10000.0f);
+    setPerspective(scene, fovDegrees, 0.1f, 10000.0f);
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
@@ -87,17 +88,17 @@ void beginEnvMapWith(DemoScene& scene, float fovDegrees, Texture* base, Texture*
 
 } // namespace
 
-void DemoScene::beginEnvMap(int ms)
+void beginEnvMap(DemoScene& scene, int ms)
 {
-    beginEnvMapWith(*this, scenes::envMapFieldOfView(ms), textures[1], textures[0]);
+    beginEnvMapWith(scene, scenes::envMapFieldOfView(ms), &scene.texture(TextureSlot::envBase), &scene.texture(TextureSlot::envReflection));
 }
 
-void DemoScene::beginEnvMapAlt(int ms)
+void beginEnvMapAlt(DemoScene& scene, int ms)
 {
-    beginEnvMapWith(*this, scenes::envMapFieldOfView(ms), textures[17], textures[22]);
+    beginEnvMapWith(scene, scenes::envMapFieldOfView(ms), &scene.texture(TextureSlot::cloudPicture), &scene.texture(TextureSlot::ringReflection));
 }
 
-void DemoScene::beginEnvMapFixed(int)
+void beginEnvMapFixed(DemoScene& scene, int)
 {
-    beginEnvMapWith(*this, 25.0f, textures[1], textures[0]);
+    beginEnvMapWith(scene, 25.0f, &scene.texture(TextureSlot::envBase), &scene.texture(TextureSlot::envReflection));
 }

@@ -3,8 +3,10 @@
 #include "scenes/FogTunnel.h"
 
 #include "assets/DemoScene.h"
+#include "render/FramePaths.h"
 #include "scenes/SceneBeat.h"
 #include "scenes/ViewVolume.h"
+#include "scenes/SceneDrawing.h"
 
 #include <GL/gl.h>
 #include <cmath>
@@ -116,7 +118,7 @@ void drawGrid(scenes::MeshInstances& bars, double b, int j, bool lastFirst)
 
 } // namespace
 
-void DemoScene::renderFogTunnel(int ms)
+void renderFogTunnel(DemoScene& scene, int ms, const FramePaths& paths)
 {
     const float beat = beatOf(ms);
     const double b = beat;
@@ -124,16 +126,22 @@ void DemoScene::renderFogTunnel(int ms)
     glClearColor(f.fogColour[0], f.fogColour[1], f.fogColour[2], f.fogColour[3]);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     setLinearFog(f.fogColour, f.fogEnd);
-    beginEnvMap(ms);
+    beginEnvMap(scene, ms);
     glPushMatrix();
     applyCameraPath(beat);
     glRotatef(float(11.25 * f.spin), 0, 0, 1);
     glScalef(0.1f, 0.1f, 0.1f);
-    const bool lastFirst = scenes::fogTunnelLastFirst();
+    // Sent last first, each bar's triangles too, under GL_LEQUAL instead of GL_LESS: of
+    // the fragments at a pixel's nearest depth the one sent first still wins (now the
+    // last to pass), and the grid's rows, sent far to near, come near to far, so a
+    // software renderer's depth test turns most hidden fragments away before they are
+    // textured. The tunnel clears the depth to 1 and no bar comes near the far plane,
+    // so no fragment ties with the clear, where the two tests would part.
+    const bool lastFirst = paths.nearestFirst;
     if (lastFirst)
         glDepthFunc(GL_LEQUAL);
     {
-        scenes::MeshInstances bars(nokatMesh, scenes::fogTunnelCovered(), lastFirst);
+        scenes::MeshInstances bars(nokatMesh, paths.cullInstances, paths.skipCovered, lastFirst);
         // Ring A, ring B, then the grid, or the other way round.
         inOrder(0, 2, lastFirst, [&](int part) {
             if (part == 0 && f.rings)
@@ -147,5 +155,5 @@ void DemoScene::renderFogTunnel(int ms)
     if (lastFirst)
         glDepthFunc(GL_LESS);
     glPopMatrix();
-    resetTextureUnits();
+    resetTextureUnits(scene);
 }

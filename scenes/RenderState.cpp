@@ -1,13 +1,14 @@
 // Fixed-function set-up shared by the 3D scenes: fog, projection, texture-unit reset.
 #include "assets/DemoScene.h"
 #include "platform/GlWindow.h"
+#include "scenes/SceneDrawing.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <cmath>
 
 // Leaves fog on: later layers of the frame rely on it.
-void DemoScene::setLinearFog(const float* colour, float fogEnd)
+void setLinearFog(const float* colour, float fogEnd)
 {
     glFogi(GL_FOG_MODE, GL_LINEAR);
     glFogfv(GL_FOG_COLOR, colour);
@@ -23,25 +24,25 @@ void DemoScene::setLinearFog(const float* colour, float fogEnd)
 
 // The aspect is the frame's (the window's, or 4:3 when scaled), not the viewport's: the
 // pass is stretched onto the band later.
-void DemoScene::setPerspective(float fovDegrees, float nearPlane, float farPlane)
+void setPerspective(const DemoScene& scene, float fovDegrees, float nearPlane, float farPlane)
 {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(fovDegrees, layout().aspect, nearPlane, farPlane);
+    gluPerspective(fovDegrees, scene.layout().aspect, nearPlane, farPlane);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
 
 // Texture environments are left as they are: unit 0 stays in replace mode on purpose.
-void DemoScene::resetTextureUnits()
+void resetTextureUnits(const DemoScene& scene)
 {
-    window->glActiveTextureARB(GL_TEXTURE1_ARB);
+    scene.window->glActiveTextureARB(GL_TEXTURE1_ARB);
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
     glDisable(GL_TEXTURE_2D);
-    window->glActiveTextureARB(GL_TEXTURE0_ARB);
+    scene.window->glActiveTextureARB(GL_TEXTURE0_ARB);
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
     glDisable(GL_TEXTURE_GEN_R);

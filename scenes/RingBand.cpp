@@ -1,6 +1,7 @@
 // The additive textured open cylinder around the z axis that the ring scenes build on.
 #include "assets/DemoScene.h"
-#include "assets/AdditiveDraws.h"
+#include "render/AdditiveDraws.h"
+#include "scenes/SceneDrawing.h"
 
 #include <GL/gl.h>
 #include <cmath>
@@ -21,8 +22,9 @@ BandEdge bandEdge(int k, int segments, double startAngle, double radius, double 
 
 } // namespace
 
-void DemoScene::drawRingBand(int segments, double startAngle, double alpha, double radius, double z0, double z1,
-                             double s0, double s1, double t0, double t1, Texture* texture)
+void drawRingBand(int segments, double startAngle, double alpha, double radius, double z0, double z1,
+                             double s0, double s1, double t0, double t1, Texture* texture,
+                             const FramePaths& paths)
 {
     texture->bind();
     glEnable(GL_DEPTH_TEST);
@@ -32,7 +34,7 @@ void DemoScene::drawRingBand(int segments, double startAngle, double alpha, doub
     glShadeModel(GL_SMOOTH);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glColor4f(1, 1, 1, float(alpha));
-    if (invisibleAdditive(float(alpha), *texture)) {
+    if (skipsAdditive(paths, float(alpha), *texture)) {
         // The texture coordinate the band's last corner would have left current.
         if (segments > 0)
             glTexCoord2f(bandEdge(segments - 1, segments, startAngle, radius, s0, s1).s, float(t1));

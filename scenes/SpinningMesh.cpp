@@ -3,16 +3,17 @@
 
 #include "assets/DemoScene.h"
 #include "scenes/SceneBeat.h"
+#include "scenes/SceneDrawing.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-void DemoScene::renderSpinningMesh(int ms)
+void renderSpinningMesh(DemoScene& scene, int ms)
 {
     const scenes::SpinningMeshPose pose = scenes::spinningMeshPose(beatOf(ms));
     glClearColor(0.025f, 0.025f, 0.025f, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    beginEnvMapFixed(ms);
+    beginEnvMapFixed(scene, ms);
     glPushMatrix();
     gluLookAt(0, 0, 15, 0, 0, -150, 0, 1, 0);
     glPushMatrix();
@@ -30,5 +31,5 @@ void DemoScene::renderSpinningMesh(int ms)
     glPopMatrix();
     glPopMatrix();
     glPopMatrix();
-    resetTextureUnits();
+    resetTextureUnits(scene);
 }

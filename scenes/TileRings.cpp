@@ -2,8 +2,10 @@
 #include "scenes/TileRings.h"
 
 #include "assets/DemoScene.h"
+#include "render/FramePaths.h"
 #include "scenes/SceneBeat.h"
 #include "scenes/ViewVolume.h"
+#include "scenes/SceneDrawing.h"
 
 #include <GL/gl.h>
 #include <cmath>
@@ -18,6 +20,7 @@ struct Stack {
     Texture* texture;
     float shade;
     const scenes::ViewVolume* volume;
+    bool culling;
 };
 
 // The tile's quad spans -1..1 in x and z of its plane.
@@ -70,7 +73,7 @@ void drawStackTile(const Stack& stack, int m)
     glPushMatrix();
     glRotatef(90, 1, 0, 0);
     glScalef(10, 10, 10);
-    tileQuad(stack.shade, stack.texture, !scenes::instanceCulling() || !stack.volume->excludes(tileBounds));
+    tileQuad(stack.shade, stack.texture, !stack.culling || !stack.volume->excludes(tileBounds));
     glPopMatrix();
     glPopMatrix();
 }
@@ -95,12 +98,12 @@ void drawStack(const Stack& stack, int r)
 
 } // namespace
 
-void DemoScene::drawTileQuad(float shade, Texture* texture)
+void drawTileQuad(float shade, Texture* texture)
 {
     tileQuad(shade, texture, true);
 }
 
-void DemoScene::renderTileRings(float beat, float shade)
+void renderTileRings(DemoScene& scene, float beat, float shade, const FramePaths& paths)
 {
     const float T = scenes::tileTime(beat);
     const float U = scenes::tileScroll(beat);
@@ -114,6 +117,6 @@ void DemoScene::renderTileRings(float beat, float shade)
     // The projection is the one the scenes before left.
     const scenes::ViewVolume volume = scenes::ViewVolume::current();
     for (int r = 0; r < 5; ++r)
-        drawStack(Stack{r - 2, T, U, range, textures[17], shade, &volume}, r);
+        drawStack(Stack{r - 2, T, U, range, &scene.texture(TextureSlot::cloudPicture), shade, &volume, paths.cullInstances}, r);
     glPopMatrix();
 }

@@ -10,44 +10,6 @@
 
 namespace scenes {
 
-namespace {
-
-bool culling = false;
-bool covered = false;
-bool barsLastFirst = false;
-
-} // namespace
-
-void setFogTunnelCovered(bool on)
-{
-    covered = on;
-}
-
-bool fogTunnelCovered()
-{
-    return covered;
-}
-
-void setFogTunnelLastFirst(bool on)
-{
-    barsLastFirst = on;
-}
-
-bool fogTunnelLastFirst()
-{
-    return barsLastFirst;
-}
-
-void setInstanceCulling(bool on)
-{
-    culling = on;
-}
-
-bool instanceCulling()
-{
-    return culling;
-}
-
 ViewVolume::ViewVolume(const double* matrix)
 {
     std::copy(matrix, matrix + 16, projection);
@@ -126,8 +88,9 @@ BoundingSphere boundingSphere(const Mesh& mesh)
     return sphere;
 }
 
-MeshInstances::MeshInstances(Mesh& mesh, bool hidden, bool lastFirst)
-    : mesh(mesh), volume(ViewVolume::current()), bounds(boundingSphere(mesh)), hidden(hidden), lastFirst(lastFirst)
+MeshInstances::MeshInstances(Mesh& mesh, bool culling, bool hidden, bool lastFirst)
+    : mesh(mesh), volume(ViewVolume::current()), bounds(boundingSphere(mesh)), culling(culling), hidden(hidden),
+      lastFirst(lastFirst)
 {
 }
 

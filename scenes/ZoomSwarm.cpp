@@ -3,8 +3,10 @@
 #include "scenes/ZoomSwarm.h"
 
 #include "assets/DemoScene.h"
+#include "render/FramePaths.h"
 #include "scenes/SceneBeat.h"
 #include "scenes/ViewVolume.h"
+#include "scenes/SceneDrawing.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -66,19 +68,19 @@ void drawCopy(const SwarmFrame& frame, scenes::MeshInstances& copies, int n)
 
 } // namespace
 
-void DemoScene::renderZoomSwarm(int ms, float beat)
+void renderZoomSwarm(DemoScene& scene, int ms, float beat, const FramePaths& paths)
 {
     using namespace scenes;
     const double b = beat;
-    setPerspective(140, 5, 2000);
+    setPerspective(scene, 140, 5, 2000);
     glClearColor(0, 0, 0, 0);
     const SwarmLook look = swarmLook(b);
     if (look == SwarmLook::lit)
         beginLitLook();
     else if (look == SwarmLook::envMapAlt)
-        beginEnvMapAlt(ms);
+        beginEnvMapAlt(scene, ms);
     else
-        beginEnvMap(ms);
+        beginEnvMap(scene, ms);
     glTranslatef(0, 0, -1000);
     const double e = 0.5 - 0.5 * std::sin(0.0002 * ms);
     const double a = 300 * std::pow(e, 5);
@@ -92,7 +94,7 @@ void DemoScene::renderZoomSwarm(int ms, float beat)
     glScaled(s, s, s);
     const SwarmWindow window = swarmCopyWindow(ms);
     {
-        MeshInstances copies(nokatMesh);
+        MeshInstances copies(nokatMesh, paths.cullInstances);
         for (int n = window.first; n < window.end; ++n)
             drawCopy(frame, copies, n);
     }
@@ -101,6 +103,6 @@ void DemoScene::renderZoomSwarm(int ms, float beat)
         glDisable(GL_LIGHTING);
         glDisable(GL_LIGHT0);
     } else {
-        resetTextureUnits();
+        resetTextureUnits(scene);
     }
 }

@@ -6,21 +6,30 @@
 #include "compose/Overlays.h"
 #include "compose/SpinningFlashes.h"
 #include "platform/GlWindow.h"
-#include "platform/sdl/SoftwareGlThreads.h"
-#include "scenes/ViewVolume.h"
+#include "platform/SoftwareGlThreads.h"
 #include "timeline/FrameHooks.h"
 #include "timeline/RenderMode.h"
+#include "timeline/ReductionChain.h"
 #include "timeline/Schedule.h"
 #include "timeline/StackedOverlays.h"
+#include "scenes/SceneDrawing.h"
+#include "timeline/RenderFrame.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
+#include <string_view>
 
 namespace {
 
 FrameLayerHook layerHook = nullptr;
 void* layerHookUser = nullptr;
+FramePathHook pathHook = nullptr;
+void* pathHookUser = nullptr;
+
+void reportPath(const char* shortcut, const char* fallback)
+{
+    if (pathHook)
+        pathHook(shortcut, fallback, pathHookUser);
+}
 
 class LayerScope {
 public:
@@ -46,7 +55,8 @@ private:
 // on each fragment. Such fog is switched off for the flat drawing and back on after.
 class FlatDrawingFog {
 public:
-    FlatDrawingFog() : paused(glIsEnabled(GL_FOG) && leavesEyeDepthZeroAlone())
+    explicit FlatDrawingFog(const FramePaths& paths)
+        : paused(paths.pauseFlatFog && glIsEnabled(GL_FOG) && leavesEyeDepthZeroAlone())
     {
         if (paused)
             glDisable(GL_FOG);
@@ -122,227 +132,108 @@ bool slotsFilled(const DemoScene& scene)
     return true;
 }
 
-void runCall(DemoScene& scene, const ScheduledCall& c, BandDepth depth = BandDepth::unknown)
+// What every call of one frame is drawn with.
+struct FrameRun {
+    DemoScene& scene;
+    FramePaths paths;
+    FrameGeometry frame;
+    BandDepth depth = BandDepth::unknown;
+};
+
+void beatFlashes(FrameRun& run, const ScheduledCall& c)
 {
+    if (run.paths.sumFlashes)
+        reportPath("flashes", drawSummedBeatFlashes(run.scene, c.value[0], c.value[1]));
+    else {
+        drawBeatFlashes(run.scene, c.value[0], c.value[1]);
+        reportPath("flashes", "literal path");
+    }
+}
+
+void runCall(FrameRun& run, const ScheduledCall& c)
+{
+    DemoScene& scene = run.scene;
+    const FramePaths& paths = run.paths;
     const int w = scene.window->width;
     const int h = scene.window->height;
     Texture* t = scene.textures[c.slot];
+    const BandDraw band{run.frame, paths, run.depth};
     switch (c.op) {
-    case CallOp::fogTunnel: scene.renderFogTunnel(c.time); break;
-    case CallOp::spinningMesh: scene.renderSpinningMesh(c.time); break;
-    case CallOp::ringTunnel: scene.renderRingTunnel(c.time); break;
-    case CallOp::pulseRings: scene.renderPulseRings(c.time, c.value[0]); break;
-    case CallOp::tileRings: scene.renderTileRings(c.value[0], c.value[1]); break;
-    case CallOp::zoomSwarm: scene.renderZoomSwarm(c.time, c.value[0]); break;
-    case CallOp::beatFlashes:
-        if (renderMode() == RenderMode::fast)
-            drawSummedBeatFlashes(scene, c.value[0], c.value[1]);
-        else
-            scene.drawBeatFlashes(c.value[0], c.value[1]);
-        break;
-    case CallOp::overlayAdditive: overlayAdditive(c.value[0], w, h, *t, depth); break;
-    case CallOp::overlayWave: overlayWave(c.value[0], c.value[1], c.value[2], c.value[3], w, h, *t); break;
-    case CallOp::overlayInvertFrame: overlayInvertFrame(c.value[0], w, h, *t, depth); break;
-    case CallOp::overlayAdditiveFrame: overlayAdditiveFrame(c.value[0], w, h, *t, depth); break;
-    case CallOp::mirrorTiles: drawMirrorTiles(currentFrame(), *t); break;
+    case CallOp::fogTunnel: renderFogTunnel(scene, c.time, paths); break;
+    case CallOp::spinningMesh: renderSpinningMesh(scene, c.time); break;
+    case CallOp::ringTunnel: renderRingTunnel(scene, c.time, paths); break;
+    case CallOp::pulseRings: renderPulseRings(scene, c.time, c.value[0], paths); break;
+    case CallOp::tileRings: renderTileRings(scene, c.value[0], c.value[1], paths); break;
+    case CallOp::zoomSwarm: renderZoomSwarm(scene, c.time, c.value[0], paths); break;
+    case CallOp::beatFlashes: beatFlashes(run, c); break;
+    case CallOp::overlayAdditive: overlayAdditive(c.value[0], w, h, *t, band); break;
+    case CallOp::overlayWave: overlayWave(c.value[0], c.value[1], c.value[2], c.value[3], w, h, *t, band); break;
+    case CallOp::overlayInvertFrame: overlayInvertFrame(c.value[0], w, h, *t, band); break;
+    case CallOp::overlayAdditiveFrame: overlayAdditiveFrame(c.value[0], w, h, *t, band); break;
+    case CallOp::mirrorTiles: drawMirrorTiles(run.frame, *t); break;
     }
 }
 
 // Hands the scene layers drawn so far to a software renderer's threads, which then
-// rasterize them while this thread sets up the next layer. With cores to spare that
-// shortens the frame; on two, every core is busy already and it only costs, and with
-// LP_NUM_THREADS=0 (the capture's side-by-side renderers) there are no such threads.
-// The picture is the same.
-void startRasterizing()
+// rasterize them while this thread sets up the next layer. The picture is the same.
+void startRasterizing(const FramePaths& paths)
 {
-    static const bool coresToSpare = [] {
-        const char* threads = std::getenv("LP_NUM_THREADS");
-        return usableCores() >= 4 && !(threads && std::strcmp(threads, "0") == 0);
-    }();
-    if (coresToSpare && renderMode() == RenderMode::fast)
+    if (paths.handOffLayers)
         glFlush();
 }
 
 // A layer in its own push and pop of the current matrix, only when scheduled.
-void isolated(DemoScene& scene, PlanCursor& cursor, FrameLayer layer)
+void isolated(FrameRun& run, PlanCursor& cursor, FrameLayer layer)
 {
     if (const ScheduledCall* c = cursor.take(layer)) {
         LayerScope scope(layerName(layer));
         glPushMatrix();
-        runCall(scene, *c);
+        runCall(run, *c);
         glPopMatrix();
-        startRasterizing();
+        startRasterizing(run.paths);
     }
 }
 
 // A layer whose push and pop happen whether or not it is scheduled.
-void alwaysWrapped(DemoScene& scene, PlanCursor& cursor, FrameLayer layer)
+void alwaysWrapped(FrameRun& run, PlanCursor& cursor, FrameLayer layer)
 {
     LayerScope scope(layerName(layer));
     glPushMatrix();
     if (const ScheduledCall* c = cursor.take(layer))
-        runCall(scene, *c);
+        runCall(run, *c);
     glPopMatrix();
 }
 
-void pulseRings(DemoScene& scene, PlanCursor& cursor)
+void pulseRings(FrameRun& run, PlanCursor& cursor)
 {
     LayerScope scope(layerName(FrameLayer::pulseRings));
     glPushMatrix();
     while (const ScheduledCall* c = cursor.take(FrameLayer::pulseRings)) {
         glPushMatrix();
-        runCall(scene, *c);
+        runCall(run, *c);
         glPopMatrix();
     }
     glPopMatrix();
-    startRasterizing();
+    startRasterizing(run.paths);
 }
 
-// Short cuts that keep every pixel, for the fast mode's scene pass only: instances
-// outside the view, the fog tunnel's bars when the spinning mesh's clear wipes them,
-// and those bars sent last first.
-class SceneSkips {
-public:
-    SceneSkips(bool fast, bool fogTunnelCovered)
-    {
-        scenes::setInstanceCulling(fast);
-        scenes::setFogTunnelCovered(fogTunnelCovered);
-        scenes::setFogTunnelLastFirst(fast);
-    }
-    ~SceneSkips()
-    {
-        scenes::setInstanceCulling(false);
-        scenes::setFogTunnelCovered(false);
-        scenes::setFogTunnelLastFirst(false);
-    }
-    SceneSkips(const SceneSkips&) = delete;
-    SceneSkips& operator=(const SceneSkips&) = delete;
-};
-
-void scenePass(DemoScene& scene, PlanCursor& cursor, const FrameGeometry& frame)
+void scenePass(FrameRun& run, PlanCursor& cursor)
 {
-    const bool fast = renderMode() == RenderMode::fast;
-    SceneSkips skips(fast, fast && cursor.scheduled(FrameLayer::spinningMesh));
     {
         LayerScope scope("scene-setup");
         glDepthMask(GL_TRUE);
         glEnable(GL_DEPTH_TEST);
-        glViewport(0, 0, frame.passWidth, frame.passHeight);
+        glViewport(0, 0, run.frame.passWidth, run.frame.passHeight);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    isolated(scene, cursor, FrameLayer::fogTunnel);
-    isolated(scene, cursor, FrameLayer::spinningMesh);
-    isolated(scene, cursor, FrameLayer::ringTunnel);
-    pulseRings(scene, cursor);
-    alwaysWrapped(scene, cursor, FrameLayer::tileRings);
-    isolated(scene, cursor, FrameLayer::zoomSwarm);
-    FlatDrawingFog fog;
-    alwaysWrapped(scene, cursor, FrameLayer::beatFlashes);
-}
-
-// Draws into one texture after another through a framebuffer object, instead of into
-// the window and copying from it: a software renderer then skips the copies and the
-// waits for its threads before each. Only in the fast mode, and where the driver has
-// framebuffer objects; the window's framebuffer is bound again at the end.
-class TextureDrawing {
-public:
-    static bool available()
-    {
-        static const bool has = [] {
-            const char* names = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-            return extensionListHas(names, "GL_ARB_framebuffer_object");
-        }();
-        return has && renderMode() == RenderMode::fast;
-    }
-    TextureDrawing() { glGenFramebuffers(1, &name); }
-    ~TextureDrawing()
-    {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &name);
-    }
-    TextureDrawing(const TextureDrawing&) = delete;
-    TextureDrawing& operator=(const TextureDrawing&) = delete;
-
-    // False when the driver cannot draw into this texture; nothing is bound then.
-    bool into(GLuint texture)
-    {
-        glBindFramebuffer(GL_FRAMEBUFFER, name);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
-            return true;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        return false;
-    }
-
-private:
-    GLuint name = 0;
-};
-
-// Slots 4-9 drawn side by side from slot 3 into the bound framebuffer, after the depth
-// state the frame sets before them, and copied after: a software renderer waits for
-// its threads at each copy that follows a draw. Each lies at a multiple of its own
-// size, where every interpolated coordinate, so every texel, comes out exactly as at
-// the origin.
-void reductionsSideBySide(DemoScene& scene)
-{
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_DEPTH_TEST);
-    for (int k = 7, x = 0; k >= 2; x += 1 << k, --k)
-        blitTexture(1 << k, 1 << k, *scene.textures[3], x);
-    for (int k = 7, x = 0, slot = 4; k >= 2; x += 1 << k, --k, ++slot)
-        scene.textures[slot]->copyFromFramebuffer(x);
-}
-
-// One texture the reductions are drawn into side by side (252 x 128 of it), then
-// copied out of: one batch of drawing for all six instead of one per texture, and
-// copies between textures of one format are plain memory copies. Made at first use,
-// like the other objects the fast mode keeps for the process's one context.
-GLuint reductionSheet()
-{
-    static const GLuint name = [] {
-        GLuint texture = 0;
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 256, 128, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        return texture;
-    }();
-    return name;
-}
-
-// Slot 3 drawn straight into its texture at the origin, as the copy takes it, and the
-// reductions into the sheet as into the window; the window keeps the pass, which the
-// composition clears.
-bool reductionsDrawnInto(DemoScene& scene)
-{
-    if (!TextureDrawing::available())
-        return false;
-    TextureDrawing drawing;
-    if (!drawing.into(scene.textures[3]->glName))
-        return false;
-    blitTexture(256, 256, *scene.textures[2]);
-    if (!drawing.into(reductionSheet()))
-        return false;
-    reductionsSideBySide(scene);
-    return true;
-}
-
-// Slot 2 takes the pass, slot 3 a 256x256 copy of it, slots 4-9 reductions of slot 3.
-void reductionChain(DemoScene& scene)
-{
-    LayerScope scope("reduction-chain");
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    scene.textures[2]->copyFromFramebuffer();
-    if (reductionsDrawnInto(scene))
-        return;
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glViewport(0, 0, 256, 256);
-    blitTexture(256, 256, *scene.textures[2]);
-    scene.textures[3]->copyFromFramebuffer();
-    reductionsSideBySide(scene);
+    isolated(run, cursor, FrameLayer::fogTunnel);
+    isolated(run, cursor, FrameLayer::spinningMesh);
+    isolated(run, cursor, FrameLayer::ringTunnel);
+    pulseRings(run, cursor);
+    alwaysWrapped(run, cursor, FrameLayer::tileRings);
+    isolated(run, cursor, FrameLayer::zoomSwarm);
+    FlatDrawingFog fog(run.paths);
+    alwaysWrapped(run, cursor, FrameLayer::beatFlashes);
 }
 
 void clearForComposition(const FrameGeometry& frame)
@@ -364,26 +255,33 @@ bool depthClearsToFarthest()
     return clear == 1.0f && range[0] == 0.0f && range[1] == 1.0f;
 }
 
-// In the fast mode the layers go out as one additive stack where that keeps the picture.
-bool stackedOverlayLayers(DemoScene& scene, PlanCursor& cursor, BandDepth depth, float beat)
+// Where the frame may, the layers go out as one additive stack where that keeps the picture.
+bool stackedOverlayLayers(FrameRun& run, PlanCursor& cursor, float beat)
 {
     const int count = cursor.countThrough(FrameLayer::flicker);
-    if (renderMode() != RenderMode::fast || count == 0)
+    if (count == 0)
         return false;
+    if (!run.paths.sumStack) {
+        reportPath("stack", whyNoStack() ? whyNoStack() : "literal path");
+        return false;
+    }
     StackedTexture layers[FramePlan::capacity];
-    const int stacked = stackedLayers(scene, cursor.peek(), count, beat, depth == BandDepth::cleared, layers);
+    const char* why = nullptr;
+    const int stacked = stackedLayers(run.scene, run.frame, cursor.peek(), count, beat,
+                                      run.depth == BandDepth::cleared, layers, &why);
+    reportPath("stack", why);
     if (stacked == 0)
         return false;
     LayerScope scope("overlay-stack");
-    auto literal = [&](const ScheduledCall& c) { runCall(scene, c, depth); };
-    drawStackedOverlays(scene, cursor.peek(), count, layers, stacked, literal);
+    auto literal = [&](const ScheduledCall& c) { runCall(run, c); };
+    drawStackedOverlays(run.scene, run.frame, cursor.peek(), count, layers, stacked, literal);
     cursor.skip(count);
     return true;
 }
 
-void overlayLayers(DemoScene& scene, PlanCursor& cursor, BandDepth depth, float beat)
+void overlayLayers(FrameRun& run, PlanCursor& cursor, float beat)
 {
-    if (stackedOverlayLayers(scene, cursor, depth, beat))
+    if (stackedOverlayLayers(run, cursor, beat))
         return;
     while (const ScheduledCall* c = cursor.peek()) {
         const FrameLayer layer = c->layer;
@@ -391,43 +289,93 @@ void overlayLayers(DemoScene& scene, PlanCursor& cursor, BandDepth depth, float 
             return;
         LayerScope scope(layerName(layer));
         while (const ScheduledCall* same = cursor.take(layer))
-            runCall(scene, *same, depth);
+            runCall(run, *same);
     }
 }
 
-void feedbackLayers(DemoScene& scene, PlanCursor& cursor, bool freezeHeld, BandDepth depth,
-                    const FrameGeometry& frame)
+void feedbackLayers(FrameRun& run, PlanCursor& cursor, bool freezeHeld)
 {
+    DemoScene& scene = run.scene;
+    const FrameGeometry& frame = run.frame;
     {
         // Slot 24 is read by the inverted overlay alone, in the frame that copies it:
-        // the fast mode copies it only for that overlay, and binds it all the same.
+        // where the frame may, it is copied only for that overlay, and bound all the same.
         LayerScope scope("band-copy");
-        if (renderMode() == RenderMode::literal || cursor.scheduled(FrameLayer::invertedOverlay))
-            copyBandInto(*scene.textures[24], frame.bandCopy);
+        if (!run.paths.copyOnlyRead || cursor.scheduled(FrameLayer::invertedOverlay))
+            copyBandInto(scene.texture(TextureSlot::bandCopy), frame.bandCopy);
         else
-            scene.textures[24]->bind();
+            scene.texture(TextureSlot::bandCopy).bind();
     }
     if (const ScheduledCall* c = cursor.take(FrameLayer::invertedOverlay)) {
         LayerScope scope(layerName(FrameLayer::invertedOverlay));
-        runCall(scene, *c, depth);
+        runCall(run, *c);
     }
     if (!freezeHeld) {
         LayerScope scope("freeze-copy");
-        copyBandInto(*scene.textures[23], frame.bandCopy);
+        copyBandInto(scene.texture(TextureSlot::freezeCopy), frame.bandCopy);
     }
     if (const ScheduledCall* c = cursor.take(FrameLayer::freezeFrame)) {
         LayerScope scope(layerName(FrameLayer::freezeFrame));
-        runCall(scene, *c, depth);
+        runCall(run, *c);
     }
     if (const ScheduledCall* c = cursor.take(FrameLayer::mirrorTiles)) {
         {
             LayerScope scope("mirror-copy");
-            copyBandInto(*scene.textures[23], frame.bandCopy);
+            copyBandInto(scene.texture(TextureSlot::freezeCopy), frame.bandCopy);
         }
         LayerScope scope(layerName(FrameLayer::mirrorTiles));
         const PixelRect& tiles = frame.mirrorViewport;
         glViewport(tiles.x, tiles.y, tiles.width, tiles.height);
-        runCall(scene, *c);
+        runCall(run, *c);
+    }
+}
+
+// The state every frame starts from, whatever the frame before it left: the current
+// colour, coordinate and normal, the bound texture and the depth and blend state the
+// first draws read. Both paths then start each frame alike, and neither has to leave
+// behind what the other would.
+void setStartingState()
+{
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glTexCoord4f(0.0f, 0.0f, 0.0f, 1.0f);
+    glNormal3f(0.0f, 0.0f, 1.0f);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+}
+
+// The shortcuts a frame of this mode may take on this driver. The call-by-call path
+// takes none, the exact ones included, so that it stays the oracle of every other.
+FramePaths framePaths(RenderMode mode, const PlanCursor& cursor)
+{
+    if (mode == RenderMode::literal)
+        return FramePaths{};
+    FramePaths paths = exactShortcuts();
+    paths.skipCovered = cursor.scheduled(FrameLayer::spinningMesh);
+    paths.drawIntoTargets = textureTargetsAvailable();
+    paths.handOffLayers = softwareGlDrawsAlongside();
+    paths.sumStack = !whyNoStack();
+    paths.sumFlashes = true;
+    return paths;
+}
+
+// The exact shortcuts the frame took, or why not; those it asks about as it draws
+// report themselves.
+void reportExactPaths(const FramePaths& paths, RenderMode mode, const PlanCursor& cursor)
+{
+    const bool literal = mode == RenderMode::literal;
+    for (const NamedFramePath& p : framePathNames) {
+        const std::string_view name = p.name;
+        if (!p.exact || name == "targets")
+            continue;
+        const bool covering = cursor.scheduled(FrameLayer::fogTunnel) && cursor.scheduled(FrameLayer::spinningMesh);
+        if (name == "covered" && !covering)
+            continue;
+        // In the fast path only the hand-off is ever off: where no threads draw alongside.
+        const char* why = literal ? "literal path" : "no rasterizer threads";
+        reportPath(p.name, paths.*p.taken ? nullptr : why);
     }
 }
 
@@ -439,24 +387,36 @@ void setFrameLayerHook(FrameLayerHook hook, void* user)
     layerHookUser = user;
 }
 
-void DemoScene::renderFrame(int ms)
+void setFramePathHook(FramePathHook hook, void* user)
 {
-    followWindowSize();
-    if (!slotsFilled(*this))
+    pathHook = hook;
+    pathHookUser = user;
+}
+
+void renderFrame(DemoScene& scene, int ms)
+{
+    scene.followWindowSize();
+    if (!slotsFilled(scene))
         return;
     const FramePlan plan = planFrame(ms);
-    const FrameGeometry frame = layout();
-    setCurrentFrame(frame);
     PlanCursor cursor(plan);
-    scenePass(*this, cursor, frame);
+    const RenderMode mode = renderMode();
+    FrameRun run{scene, framePaths(mode, cursor), scene.layout()};
+    reportExactPaths(run.paths, mode, cursor);
+    setStartingState();
+    scenePass(run, cursor);
     {
-        FlatDrawingFog fog;
-        reductionChain(*this);
-        clearForComposition(frame);
-        const BandDepth depth = depthClearsToFarthest() ? BandDepth::cleared : BandDepth::unknown;
-        overlayLayers(*this, cursor, depth, plan.q.beat);
-        feedbackLayers(*this, cursor, plan.freezeHeld, depth, frame);
+        FlatDrawingFog fog(run.paths);
+        {
+            LayerScope scope("reduction-chain");
+            const char* why = reductionChain(scene, run.paths);
+            reportPath("targets", mode == RenderMode::literal ? "literal path" : why);
+        }
+        clearForComposition(run.frame);
+        run.depth = depthClearsToFarthest() ? BandDepth::cleared : BandDepth::unknown;
+        overlayLayers(run, cursor, plan.q.beat);
+        feedbackLayers(run, cursor, plan.freezeHeld);
     }
     if (plan.quit)
-        window->quitRequested = 1;
+        scene.window->quitRequested = 1;
 }

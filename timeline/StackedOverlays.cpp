@@ -12,11 +12,12 @@
 // so with them only full-weight draws are summed and the rest stay calls of their own.
 #include "timeline/StackedOverlays.h"
 
-#include "assets/AdditiveDraws.h"
 #include "assets/DemoScene.h"
 #include "compose/AdditiveStack.h"
 #include "compose/ScreenSetup.h"
 #include "platform/GlWindow.h"
+#include "render/AdditiveDraws.h"
+#include "render/BlendedTerm.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -50,36 +51,34 @@ bool plainUnits(int units)
 }
 
 // The state the literal overlays would draw in adds plain texels times alpha.
-bool plainState(DemoScene& scene, Texture& first, int units)
+bool plainState(DemoScene& scene, const FrameGeometry& frame, Texture& first, int units)
 {
     if (glIsEnabled(GL_FOG) || !plainUnits(units))
         return false;
-    beginLetterbox(scene.window->width, scene.window->height);
+    beginLetterbox(scene.window->width, scene.window->height, frame);
     first.bind();
     return addsTexelsTimesAlpha(first);
 }
 
-// The blend weighs by the alpha in the framebuffer's precision, after the colour
-// clamp: an alpha of 1 or more, or within half a step of it, is a plain sum, and one
-// below half a step adds nothing (halves round to even, as the conversion does).
-float steps()
+// The blend weighs by the alpha in the framebuffer's precision.
+int framebufferBits()
 {
-    static const float top = [] {
-        GLint bits = 8;
-        glGetIntegerv(GL_RED_BITS, &bits);
-        return float((1 << std::clamp(int(bits), 1, 16)) - 1);
+    static const int bits = [] {
+        GLint red = 8;
+        glGetIntegerv(GL_RED_BITS, &red);
+        return int(red);
     }();
-    return top;
+    return bits;
 }
 
 float alphaSteps(float alpha)
 {
-    return std::nearbyint(std::min(alpha, 1.0f) * steps());
+    return blendAlphaSteps(alpha, framebufferBits());
 }
 
 bool fullWeight(float alpha)
 {
-    return alphaSteps(alpha) == steps();
+    return blendsAtFullWeight(alpha, framebufferBits());
 }
 
 bool stackable(DemoScene& scene, const ScheduledCall& c, StackPath path)
@@ -91,15 +90,18 @@ bool stackable(DemoScene& scene, const ScheduledCall& c, StackPath path)
     return additive && (path == StackPath::shader || fullWeight(c.value[0]));
 }
 
-// The sum holds only while no call can add less than nothing.
-bool noneNegative(const ScheduledCall* calls, int count)
+// The sum holds only while no call can add less than nothing; null where none can.
+const char* whyNotAllAdditive(const ScheduledCall* calls, int count)
 {
     for (int i = 0; i < count; ++i) {
-        const bool additive = calls[i].op == CallOp::overlayAdditive || calls[i].op == CallOp::overlayWave;
-        if (!additive || !(calls[i].value[0] >= 0.0f))
-            return false;
+        if (calls[i].op == CallOp::overlayInvertFrame)
+            return "inverted overlay";
+        if (calls[i].op != CallOp::overlayAdditive && calls[i].op != CallOp::overlayWave)
+            return "frame overlay";
+        if (!(calls[i].value[0] >= 0.0f))
+            return "negative alpha";
     }
-    return true;
+    return nullptr;
 }
 
 StackedTexture layerOf(DemoScene& scene, const ScheduledCall& c)
@@ -107,23 +109,6 @@ StackedTexture layerOf(DemoScene& scene, const ScheduledCall& c)
     const bool wave = c.op == CallOp::overlayWave;
     return {scene.textures[c.slot], c.value[0], wave, wave ? c.value[1] : 0.0f, wave ? c.value[2] : 0.0f,
             wave ? c.value[3] : 0.0f};
-}
-
-// What the last literal call leaves and the next frame may read: its colour, its
-// texture, its depth test, and the texture coordinate of the last single quad drawn
-// (the wave grids go out as arrays, which leave the current coordinate alone).
-void leaveLiteralState(DemoScene& scene, const ScheduledCall* calls, int count)
-{
-    for (int i = 0; i < count; ++i)
-        if (calls[i].op == CallOp::overlayAdditive && calls[i].value[0] * 255.0f >= 0.25f)
-            glTexCoord2f(0.0f, 0.0f);
-    const ScheduledCall& last = calls[count - 1];
-    glColor4f(1.0f, 1.0f, 1.0f, last.value[0]);
-    scene.textures[last.slot]->bind();
-    if (last.op == CallOp::overlayAdditive)
-        glEnable(GL_DEPTH_TEST);
-    else
-        glDisable(GL_DEPTH_TEST);
 }
 
 const StackSupport& stackSupport()
@@ -134,28 +119,55 @@ const StackSupport& stackSupport()
 
 } // namespace
 
-int stackedLayers(DemoScene& scene, const ScheduledCall* calls, int count, float beat, bool depthCleared,
-                  StackedTexture* layers)
+const char* whyNoStack()
 {
-    if (stackSupport().path == StackPath::none || !depthCleared || beat < 0.0f || !noneNegative(calls, count))
+    return stackSupport().path == StackPath::none ? "no multitexture" : nullptr;
+}
+
+const char* stackPathName()
+{
+    switch (stackSupport().path) {
+    case StackPath::shader: return "shader";
+    case StackPath::combiners: return "texture combiners (no shaders)";
+    case StackPath::none: break;
+    }
+    return "none (no multitexture)";
+}
+
+int stackedLayers(DemoScene& scene, const FrameGeometry& frame, const ScheduledCall* calls, int count, float beat,
+                  bool depthCleared, StackedTexture* layers, const char** why)
+{
+    *why = whyNoStack();
+    if (!*why && !depthCleared)
+        *why = "depth not cleared";
+    if (!*why && beat < 0.0f)
+        *why = "negative beat";
+    if (!*why)
+        *why = whyNotAllAdditive(calls, count);
+    if (*why)
         return 0;
     int stacked = 0;
     for (int i = 0; i < count; ++i)
         if (stackable(scene, calls[i], stackSupport().path) && alphaSteps(calls[i].value[0]) > 0.0f)
             layers[stacked++] = layerOf(scene, calls[i]);
-    if (stacked < 2 || !plainState(scene, *layers[0].texture, stackSupport().units))
+    if (stacked < 2) {
+        *why = "under two terms";
         return 0;
+    }
+    if (!plainState(scene, frame, *layers[0].texture, stackSupport().units)) {
+        *why = "state not plain";
+        return 0;
+    }
     return stacked;
 }
 
-void drawStackedOverlays(DemoScene& scene, const ScheduledCall* calls, int count, const StackedTexture* layers,
-                         int stacked, const std::function<void(const ScheduledCall&)>& literal)
+void drawStackedOverlays(DemoScene& scene, const FrameGeometry& frame, const ScheduledCall* calls, int count,
+                         const StackedTexture* layers, int stacked,
+                         const std::function<void(const ScheduledCall&)>& literal)
 {
     const StackPath path = stackSupport().path;
-    drawAdditiveStack(layers, stacked, stackSupport(), scene.window->width, scene.window->height);
+    drawAdditiveStack(layers, stacked, stackSupport(), scene.window->width, scene.window->height, frame);
     for (int i = 0; i < count; ++i)
         if (!stackable(scene, calls[i], path))
             literal(calls[i]);
-    if (stackable(scene, calls[count - 1], path))
-        leaveLiteralState(scene, calls, count);
 }

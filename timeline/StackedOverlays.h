@@ -2,6 +2,7 @@
 // flicker) summed in multitextured passes where that keeps the literal picture.
 #pragma once
 
+#include "assets/FrameGeometry.h"
 #include "compose/AdditiveStack.h"
 #include "timeline/Schedule.h"
 
@@ -11,10 +12,18 @@ class DemoScene;
 
 // Fills `layers` (room for `count`) with the calls the stack sums and returns how
 // many, or 0 when the sum could change more than the rounding and every call must be
-// drawn on its own. depthCleared: the band's depth holds only its cleared farthest value.
-int stackedLayers(DemoScene& scene, const ScheduledCall* calls, int count, float beat, bool depthCleared,
-                  StackedTexture* layers);
+// drawn on its own; then `why` says why. depthCleared: the band's depth holds only its
+// cleared farthest value.
+int stackedLayers(DemoScene& scene, const FrameGeometry& frame, const ScheduledCall* calls, int count, float beat,
+                  bool depthCleared, StackedTexture* layers, const char** why);
+
+// Null where this context can sum the stack, else why not.
+const char* whyNoStack();
+
+// How this context sums the stack: "shader", "texture combiners (no shaders)" or "none".
+const char* stackPathName();
 
 // Draws the stacked layers and hands every other call to `literal`, in order.
-void drawStackedOverlays(DemoScene& scene, const ScheduledCall* calls, int count, const StackedTexture* layers,
-                         int stacked, const std::function<void(const ScheduledCall&)>& literal);
+void drawStackedOverlays(DemoScene& scene, const FrameGeometry& frame, const ScheduledCall* calls, int count,
+                         const StackedTexture* layers, int stacked,
+                         const std::function<void(const ScheduledCall&)>& literal);

@@ -1,10 +1,12 @@
 // The real backend's window, display modes, cursor, message boxes, clock and GL context.
 #include "platform/sdl/SdlDesktop.h"
 
+#include "platform/SystemDesktop.h"
+
 #include "platform/sdl/BoxRoute.h"
 #include "platform/sdl/ModeWatcher.h"
 #include "platform/sdl/SdlSignals.h"
-#include "platform/sdl/SoftwareGlThreads.h"
+#include "platform/SoftwareGlThreads.h"
 #include "platform/sdl/TextWindow.h"
 
 #include <GL/gl.h>

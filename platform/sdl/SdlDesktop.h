@@ -27,9 +27,6 @@ struct SdlDesktopOptions {
     bool showSignals = true;
 };
 
-// The desktop mode of each display SDL's video driver finds, 0 first; empty when
-// none can be reached. For a program that has no SdlDesktop running.
-std::vector<DisplayMode> connectedDisplays();
 
 class SdlDesktop : public Desktop {
 public:

@@ -2,6 +2,8 @@
 // a few seconds.
 #pragma once
 
+#include "platform/SystemDesktop.h" // exitStatusAfterSignals
+
 // The handlers only note the signal; the event loop turns the note into a close of
 // the window, which ends the show in order. A second signal, or a show still running
 // orderlyEndSeconds after the first, ends the process at once from a watchdog thread
@@ -16,7 +18,3 @@ bool takeSignalledClose();
 
 // Whether the process was asked to end by a signal: nothing should wait for the viewer then.
 bool closingSignalArrived();
-
-// What the process should exit with: 128 + the signal that asked it to end, as a shell
-// reports a process ended by that signal; otherwise `status`.
-int exitStatusAfterSignals(int status);

@@ -74,7 +74,7 @@ TEST_F(DefaultDataSetTest, PictureOnlyInTheArchiveIsNotFound)
 
     ASSERT_EQ(1u, reports.boxes.size());
     EXPECT_EQ("data\\aula2.jpg error loading jpeg.", reports.boxes[0].text);
-    EXPECT_EQ(nullptr, scene.textures[19]);
-    EXPECT_NE(nullptr, scene.textures[20]);
+    EXPECT_EQ(nullptr, scene.textures[int(TextureSlot::hallPicture)]);
+    EXPECT_NE(nullptr, scene.textures[int(TextureSlot::hallPicture2)]);
     EXPECT_TRUE(petoMesh.allocated);
 }

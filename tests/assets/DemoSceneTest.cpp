@@ -148,8 +148,8 @@ TEST_F(DemoSceneTest, MissingOrBrokenFilesLeaveTheirPlaceEmptyAndTheRestLoads)
                                         "Error: data\\aula2.jpg error loading jpeg."}),
               texts);
     EXPECT_EQ(3u, reports.quitPosts.size());
-    EXPECT_EQ(nullptr, scene.textures[15]);
-    EXPECT_EQ(nullptr, scene.textures[19]);
+    EXPECT_EQ(nullptr, scene.textures[int(TextureSlot::mouthPicture)]);
+    EXPECT_EQ(nullptr, scene.textures[int(TextureSlot::hallPicture)]);
     for (int slot = 0; slot <= 24; ++slot) {
         if (slot != 15 && slot != 19) {
             EXPECT_NE(nullptr, scene.textures[slot]) << "slot " << slot;
@@ -281,11 +281,11 @@ TEST_F(DemoSceneTest, AScaledFrameRemakesItsTargetsWhenTheWindowChangesSize)
         scene.followWindowSize();
         for (int slot : {2, 16, 23, 24})
             ASSERT_NE(nullptr, scene.textures[slot]) << "slot " << slot;
-        EXPECT_EQ(c.passWidth, scene.textures[2]->width);
-        EXPECT_EQ(c.passWidth, scene.textures[16]->width);
-        EXPECT_EQ(c.bandWidth, scene.textures[23]->width);
-        EXPECT_EQ(c.bandWidth, scene.textures[24]->width);
-        EXPECT_EQ(GL_CLAMP, wrapOf(*scene.textures[2], GL_TEXTURE_WRAP_S));
+        EXPECT_EQ(c.passWidth, scene.textures[int(TextureSlot::passCopy)]->width);
+        EXPECT_EQ(c.passWidth, scene.textures[int(TextureSlot::passTarget)]->width);
+        EXPECT_EQ(c.bandWidth, scene.textures[int(TextureSlot::freezeCopy)]->width);
+        EXPECT_EQ(c.bandWidth, scene.textures[int(TextureSlot::bandCopy)]->width);
+        EXPECT_EQ(GL_CLAMP, wrapOf(*scene.textures[int(TextureSlot::passCopy)], GL_TEXTURE_WRAP_S));
         const FrameGeometry frame = scene.layout();
         EXPECT_LE(frame.letterbox.width, c.width);
         EXPECT_LE(frame.passWidth, c.width);

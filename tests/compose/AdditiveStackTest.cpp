@@ -38,7 +38,7 @@ void drawOneByOne(const std::vector<StackedTexture>& layers)
         if (l.wave)
             overlayWave(l.alpha, l.waveT, l.waveS, l.phase, 640, 480, *l.texture);
         else
-            overlayAdditive(l.alpha, 640, 480, *l.texture, BandDepth::cleared);
+            overlayAdditive(l.alpha, 640, 480, *l.texture);
     }
 }
 
@@ -53,7 +53,7 @@ Drawn drawBoth(const std::vector<StackedTexture>& layers, const StackSupport& su
     drawOneByOne(layers);
     d.oneByOne = band();
     clearWindow(0, 0, 0);
-    drawAdditiveStack(layers.data(), int(layers.size()), support, 640, 480);
+    drawAdditiveStack(layers.data(), int(layers.size()), support, 640, 480, fixedFrameGeometry(640, 480));
     d.stacked = band();
     return d;
 }
@@ -213,7 +213,8 @@ TEST(AdditiveStack, TextureUnitsComeBackAsTheyWere)
         glDisable(GL_TEXTURE_2D);
         glActiveTexture(GL_TEXTURE0);
         const std::vector<StackedTexture> layers(5, quad(*t.target, 1.0f));
-        drawAdditiveStack(layers.data(), int(layers.size()), {path, support.units}, 640, 480);
+        drawAdditiveStack(layers.data(), int(layers.size()), {path, support.units}, 640, 480,
+                          fixedFrameGeometry(640, 480));
 
         GLint value = 0;
         glGetIntegerv(GL_ACTIVE_TEXTURE, &value);

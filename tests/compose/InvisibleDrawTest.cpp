@@ -1,6 +1,6 @@
 // Which additive draws may be skipped or summed unweighted: only those whose pixels
 // come out as the weighted blend gives them.
-#include "assets/AdditiveDraws.h"
+#include "render/AdditiveDraws.h"
 #include "compose/Overlays.h"
 
 #include "tests/compose/ComposeTestSupport.h"
@@ -131,18 +131,17 @@ TEST_F(InvisibleDrawTest, PlainSumOnlyWhereTheFragmentAlphaIsExactlyOne)
         if (!c.textured)
             glDisable(GL_TEXTURE_2D);
         GLint source = 0;
-        if (allowPlain) {
-            PlainAdditiveBlend blend(c.alpha, *c.texture);
-            glGetIntegerv(GL_BLEND_SRC_RGB, &source);
-            fullScreenQuad();
-        } else {
-            fullScreenQuad();
-        }
+        // A frame that takes no shortcut keeps the weighted blend even where it may not matter.
+        FramePaths paths;
+        paths.plainFullWeight = allowPlain;
+        PlainAdditiveBlend blend(paths, c.alpha, *c.texture);
+        glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+        fullScreenQuad();
         return source;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        draw(c, false);
+        EXPECT_EQ(GL_SRC_ALPHA, draw(c, false));
         const std::vector<uint8_t> weighted = sharedGl().readPixels(0, 0, 640, 480);
         EXPECT_EQ(c.plain ? GL_ONE : GL_SRC_ALPHA, draw(c, true));
         const std::vector<uint8_t> drawn = sharedGl().readPixels(0, 0, 640, 480);

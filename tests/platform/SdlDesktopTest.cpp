@@ -1,6 +1,7 @@
 // The real backend, headless: a window with a GL context that draws, presents,
 // takes keys and ends on quit.
 #include "platform/GlWindow.h"
+#include "platform/SystemDesktop.h"
 #include "platform/sdl/SdlDesktop.h"
 
 #include <SDL.h>

@@ -1,9 +1,11 @@
 // What the band, tile and fog primitives send to GL, call by call, and where the
 // tile stacks and the fog tunnel's bars are placed.
 #include "beat/Beat.h"
+#include "render/FramePaths.h"
 #include "scenes/SceneBeat.h"
 #include "tests/scenes/GlCallLog.h"
 #include "tests/scenes/SceneWorld.h"
+#include "scenes/SceneDrawing.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -35,9 +37,9 @@ TEST(CallOrder, RingBandSendsOneTexturedQuadPerSegment)
     SceneWorld* w = SceneWorld::get();
     TROX_REQUIRE_SCENE(w);
     w->beginPass(0, 0, 0);
-    Texture* texture = w->scene->textures[11];
+    Texture* texture = w->scene->textures[int(TextureSlot::ringPicture)];
     startGlCallLog();
-    w->scene->drawRingBand(4, 0.5, 0.25, 10, -3, 7, 1, 3, 0.2, 0.8, texture);
+    drawRingBand(4, 0.5, 0.25, 10, -3, 7, 1, 3, 0.2, 0.8, texture, FramePaths{});
     const std::vector<GlCall> calls = stopGlCallLog();
 
     const auto state = only(calls, {"glBindTexture", "glEnable", "glDisable", "glDepthMask", "glBlendFunc", "glColor4f",
@@ -82,7 +84,7 @@ TEST(CallOrder, TileQuadDarkensThroughOneQuadInTheYZeroPlane)
     TROX_REQUIRE_SCENE(w);
     w->beginPass(0, 0, 0);
     startGlCallLog();
-    w->scene->drawTileQuad(0.75f, w->scene->textures[17]);
+    drawTileQuad(0.75f, w->scene->textures[int(TextureSlot::cloudPicture)]);
     const std::vector<GlCall> calls = stopGlCallLog();
     const auto blend = only(calls, {"glBlendFunc", "glColor4f", "glDepthMask"});
     ASSERT_EQ(blend.size(), 3u);
@@ -106,7 +108,7 @@ TEST(CallOrder, LinearFogIsSetInItsOrderAndSwitchedOnLast)
     TROX_REQUIRE_SCENE(w);
     const float colour[4] = {0.1f, 0.2f, 0.3f, 0};
     startGlCallLog();
-    w->scene->setLinearFog(colour, 42);
+    setLinearFog(colour, 42);
     const std::vector<GlCall> calls = stopGlCallLog();
     ASSERT_EQ(calls.size(), 7u);
     expectCall(calls[0], "glFogi", {GL_FOG_MODE, GL_LINEAR});
@@ -151,7 +153,7 @@ TEST(CallOrder, TileStacksOneAndMinusOneTwistTheOtherWay)
     w->beginPass(0, 0, 0);
     const float beat = 37.3f;
     startGlCallLog();
-    w->scene->renderTileRings(beat, 0.5f);
+    renderTileRings(*w->scene, beat, 0.5f, FramePaths{});
     const std::vector<GlCall> calls =
         after(only(stopGlCallLog(), {"glPushMatrix", "glPopMatrix", "glRotatef", "glScalef"}), "glScalef", {5, 5, 10});
     // In each stack's push: its twist, then (one push deeper) its first tile's turn.
@@ -220,7 +222,7 @@ TEST(CallOrder, FogTunnelGridCountsItsLongBarsAndLeavesItsGaps)
         SCOPED_TRACE(testing::Message() << "beat " << b);
         w->beginPass(0, 0, 0);
         startGlCallLog();
-        w->scene->renderFogTunnel(ms);
+        renderFogTunnel(*w->scene, ms, FramePaths{});
         const std::vector<GlCall> calls =
             after(only(stopGlCallLog(), {"glTranslatef", "glScalef", "glCallList"}), "glScalef", {0.1f, 0.1f, 0.1f});
         const std::vector<GridBar> bars = gridBars(calls);
@@ -250,7 +252,7 @@ TEST(CallOrder, FogTunnelRingsSitWhereTheBeatPutsThem)
     const double b = beatOf(ms);
     w->beginPass(0, 0, 0);
     startGlCallLog();
-    w->scene->renderFogTunnel(ms);
+    renderFogTunnel(*w->scene, ms, FramePaths{});
     const std::vector<GlCall> calls = after(only(stopGlCallLog(), {"glTranslatef", "glRotatef", "glScalef", "glCallList"}),
                                             "glScalef", {0.1f, 0.1f, 0.1f});
     ASSERT_GE(calls.size(), 2u);

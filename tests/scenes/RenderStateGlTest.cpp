@@ -3,6 +3,7 @@
 
 #include "beat/Beat.h"
 #include "scenes/EnvMap.h"
+#include "scenes/SceneDrawing.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -72,7 +73,7 @@ TEST(RenderState, SetPerspectiveLeavesIdentityModelviewAndTheWindowsAspect)
     w->beginPass(0, 0, 0);
     glTranslatef(3, 4, 5);
     glRotatef(30, 0, 1, 0);
-    w->scene->setPerspective(60, 1, 100);
+    setPerspective(*w->scene, 60, 1, 100);
     EXPECT_EQ(integer(GL_MATRIX_MODE), GL_MODELVIEW);
     expectMatrixNear(matrix(GL_MODELVIEW_MATRIX), identity, 0);
     const auto p = matrix(GL_PROJECTION_MATRIX);
@@ -88,8 +89,8 @@ TEST(RenderState, LinearFogStartsAtOneAndStaysOn)
     TROX_REQUIRE_SCENE(w);
     w->beginPass(0, 0, 0);
     const float colour[4] = {0.25f, 0.5f, 0.75f, 0};
-    w->scene->setLinearFog(colour, 123.5f);
-    w->scene->resetTextureUnits();
+    setLinearFog(colour, 123.5f);
+    resetTextureUnits(*w->scene);
     EXPECT_TRUE(glIsEnabled(GL_FOG));
     EXPECT_EQ(integer(GL_FOG_MODE), GL_LINEAR);
     GLfloat start = 0, end = 0, got[4] = {};
@@ -108,7 +109,7 @@ TEST(EnvMapState, LeavesUnitOneActiveWithTheSignedAddCombiner)
     TROX_REQUIRE_SCENE(w);
     w->beginPass(0, 0, 0);
     glEnable(GL_BLEND);
-    w->scene->beginEnvMap(msAtBeat(176));
+    beginEnvMap(*w->scene, msAtBeat(176));
     EXPECT_EQ(integer(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE1_ARB);
     EXPECT_EQ(integer(GL_MATRIX_MODE), GL_MODELVIEW);
     expectMatrixNear(matrix(GL_MODELVIEW_MATRIX), identity, 0);
@@ -125,7 +126,7 @@ TEST(EnvMapState, LeavesUnitOneActiveWithTheSignedAddCombiner)
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_GEN_S));
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_GEN_T));
     EXPECT_EQ(texGenMode(GL_S), GL_SPHERE_MAP);
-    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), GLint(w->scene->textures[0]->glName));
+    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), GLint(w->scene->textures[int(TextureSlot::envReflection)]->glName));
     EXPECT_EQ(texEnv(GL_TEXTURE_ENV_MODE), GL_COMBINE_EXT);
     EXPECT_EQ(texEnv(GL_COMBINE_RGB_EXT), GL_ADD_SIGNED_EXT);
     EXPECT_EQ(texEnv(GL_SOURCE0_RGB_EXT), GL_TEXTURE);
@@ -140,11 +141,11 @@ TEST(EnvMapState, LeavesUnitOneActiveWithTheSignedAddCombiner)
     glGetTexGenfv(GL_R, GL_OBJECT_PLANE, plane);
     EXPECT_EQ(plane[2], 1.0f);
     EXPECT_EQ(plane[3], 0.0f);
-    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), GLint(w->scene->textures[1]->glName));
+    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), GLint(w->scene->textures[int(TextureSlot::envBase)]->glName));
     EXPECT_EQ(texEnv(GL_TEXTURE_ENV_MODE), GL_REPLACE);
     const std::array<double, 16> bias = {0.5, 0, 0, 0, 0, 0.5, 0, 0, 0, 0, 1, 0, 0.5, 0.5, 0, 1};
     expectMatrixNear(matrix(GL_TEXTURE_MATRIX), multiply(bias, p), 1e-6);
-    w->scene->resetTextureUnits();
+    resetTextureUnits(*w->scene);
 }
 
 TEST(EnvMapState, VariantsDifferInTexturesAndFieldOfView)
@@ -152,19 +153,19 @@ TEST(EnvMapState, VariantsDifferInTexturesAndFieldOfView)
     SceneWorld* w = SceneWorld::get();
     TROX_REQUIRE_SCENE(w);
     w->beginPass(0, 0, 0);
-    w->scene->beginEnvMapAlt(msAtBeat(176));
-    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), GLint(w->scene->textures[22]->glName));
+    beginEnvMapAlt(*w->scene, msAtBeat(176));
+    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), GLint(w->scene->textures[int(TextureSlot::ringReflection)]->glName));
     selectUnit(*w, GL_TEXTURE0_ARB);
-    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), GLint(w->scene->textures[17]->glName));
-    w->scene->resetTextureUnits();
+    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), GLint(w->scene->textures[int(TextureSlot::cloudPicture)]->glName));
+    resetTextureUnits(*w->scene);
 
     std::array<double, 16> fixedAt[2];
     const int times[2] = {0, msAtBeat(300)};
     for (int i = 0; i < 2; ++i) {
-        w->scene->beginEnvMapFixed(times[i]);
+        beginEnvMapFixed(*w->scene, times[i]);
         fixedAt[i] = matrix(GL_PROJECTION_MATRIX);
-        EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), GLint(w->scene->textures[0]->glName));
-        w->scene->resetTextureUnits();
+        EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), GLint(w->scene->textures[int(TextureSlot::envReflection)]->glName));
+        resetTextureUnits(*w->scene);
     }
     expectMatrixNear(fixedAt[0], fixedAt[1], 0);
     EXPECT_NEAR(fixedAt[0][5], 1 / std::tan(12.5 * 3.14159265358979 / 180), 1e-4);
@@ -183,11 +184,11 @@ TEST(EnvMapState, BaseReplacesTheColourAndTheSphereMapAddsSigned)
     TROX_REQUIRE_SCENE(w);
     std::unique_ptr<Texture> base = uniformTexture(153);        // 0.6
     std::unique_ptr<Texture> environment = uniformTexture(179); // 0.7
-    Texture* kept[2] = {w->scene->textures[0], w->scene->textures[1]};
-    w->scene->textures[1] = base.get();
-    w->scene->textures[0] = environment.get();
+    Texture* kept[2] = {w->scene->textures[int(TextureSlot::envReflection)], w->scene->textures[int(TextureSlot::envBase)]};
+    w->scene->textures[int(TextureSlot::envBase)] = base.get();
+    w->scene->textures[int(TextureSlot::envReflection)] = environment.get();
     w->beginPass(0, 0, 0);
-    w->scene->beginEnvMap(msAtBeat(100));
+    beginEnvMap(*w->scene, msAtBeat(100));
     glColor4f(0, 0, 0, 1); // ignored by the replace mode of unit 0
     glBegin(GL_QUADS);
     glNormal3f(0, 0, 1);
@@ -196,9 +197,9 @@ TEST(EnvMapState, BaseReplacesTheColourAndTheSphereMapAddsSigned)
     glVertex3f(50, 50, -10);
     glVertex3f(-50, 50, -10);
     glEnd();
-    w->scene->resetTextureUnits();
-    w->scene->textures[0] = kept[0];
-    w->scene->textures[1] = kept[1];
+    resetTextureUnits(*w->scene);
+    w->scene->textures[int(TextureSlot::envReflection)] = kept[0];
+    w->scene->textures[int(TextureSlot::envBase)] = kept[1];
     const std::array<uint8_t, 4> centre = w->passPixel(256, 128);
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(centre[c], 204, 2) << "channel " << c; // 0.6 + 0.7 - 0.5
@@ -209,11 +210,11 @@ TEST(RenderState, ResetTextureUnitsLeavesUnitZeroActiveAndKeepsTheEnvironments)
     SceneWorld* w = SceneWorld::get();
     TROX_REQUIRE_SCENE(w);
     w->beginPass(0, 0, 0);
-    w->scene->beginEnvMap(msAtBeat(100));
+    beginEnvMap(*w->scene, msAtBeat(100));
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
     for (int pass = 0; pass < 2; ++pass) {
-        w->scene->resetTextureUnits();
+        resetTextureUnits(*w->scene);
         EXPECT_EQ(integer(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE0_ARB);
         EXPECT_EQ(integer(GL_MATRIX_MODE), GL_MODELVIEW);
         EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
@@ -236,7 +237,7 @@ TEST(CameraPathGl, MultipliesOntoTheCurrentModelview)
     TROX_REQUIRE_SCENE(w);
     w->beginPass(0, 0, 0);
     glTranslatef(1, 2, 3);
-    w->scene->applyCameraPath(100); // fixed camera: 50 units back along z
+    applyCameraPath(100); // fixed camera: 50 units back along z
     std::array<double, 16> expected = identity;
     expected[12] = 1;
     expected[13] = 2;

@@ -1,7 +1,9 @@
 // The six scenes drawn into the 512x256 pass, read back.
 #include "tests/scenes/SceneWorld.h"
+#include "render/FramePaths.h"
 
 #include "beat/Beat.h"
+#include "scenes/SceneDrawing.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -41,7 +43,7 @@ Change compare(const std::vector<uint8_t>& rgba, int level)
 // The projection and fog the fog tunnel leaves for the layers after it.
 void inheritFogTunnelState(SceneWorld& w)
 {
-    w.scene->setPerspective(95, 0.1f, 10000);
+    setPerspective(*w.scene, 95, 0.1f, 10000);
     glDisable(GL_FOG);
 }
 
@@ -51,7 +53,7 @@ TEST(FogTunnel, FrameIsBlackBelowBeat32AndAt399)
     TROX_REQUIRE_SCENE(w);
     for (double beat : {-1.0, 10.0, 31.99, 399.0}) {
         w->beginPass(0.5f, 0.5f, 0.5f);
-        w->scene->renderFogTunnel(msAtBeat(beat));
+        renderFogTunnel(*w->scene, msAtBeat(beat), FramePaths{});
         EXPECT_EQ(countDiffering(w->readPass(), {0, 0, 0}, 0), 0) << "beat " << beat;
     }
 }
@@ -62,7 +64,7 @@ TEST(FogTunnel, DrawsBarsInFogAndLeavesFogOnWithUnitZeroActive)
     TROX_REQUIRE_SCENE(w);
     for (double beat : {100.3, 170.3, 420.3}) {
         w->beginPass(0.5f, 0.5f, 0.5f);
-        w->scene->renderFogTunnel(msAtBeat(beat));
+        renderFogTunnel(*w->scene, msAtBeat(beat), FramePaths{});
         GLfloat fog[4] = {};
         glGetFloatv(GL_FOG_COLOR, fog);
         const std::array<uint8_t, 3> fogBytes = {uint8_t(fog[0] * 255 + 0.5f), uint8_t(fog[1] * 255 + 0.5f),
@@ -79,7 +81,7 @@ TEST(SpinningMesh, ClearsToDarkGreyAndDrawsTheMesh)
     SceneWorld* w = SceneWorld::get();
     TROX_REQUIRE_SCENE(w);
     w->beginPass(1, 0, 0);
-    w->scene->renderSpinningMesh(msAtBeat(350.5));
+    renderSpinningMesh(*w->scene, msAtBeat(350.5));
     const std::array<uint8_t, 4> corner = w->passPixel(0, 0);
     EXPECT_EQ(corner[0], 6); // 0.025 of 255
     EXPECT_EQ(corner[1], 6);
@@ -106,7 +108,7 @@ TEST(RingTunnel, BandsAddNothingAtTheStartOfABeatAndLightWithinIt)
     for (const Case& c : cases) {
         w->beginPass(0.2f, 0.2f, 0.2f);
         inheritFogTunnelState(*w);
-        w->scene->renderRingTunnel(c.ms);
+        renderRingTunnel(*w->scene, c.ms, FramePaths{});
         const Change change = compare(w->readPass(), 51);
         EXPECT_EQ(change.darker, 0) << c.ms;
         if (c.visible)
@@ -135,7 +137,7 @@ TEST(PulseRings, TubeLightsWithinABeatUnlessGatedOrDimmed)
     for (const Case& c : cases) {
         w->beginPass(0.2f, 0.2f, 0.2f);
         inheritFogTunnelState(*w);
-        w->scene->renderPulseRings(c.ms, c.brightness);
+        renderPulseRings(*w->scene, c.ms, c.brightness, FramePaths{});
         const Change change = compare(w->readPass(), 51);
         EXPECT_EQ(change.darker, 0) << c.ms;
         if (c.visible)
@@ -152,7 +154,7 @@ TEST(TileRings, TilesOnlyDarkenWhatIsBehindThem)
     for (float beat : {100.0f, 170.5f, 300.25f}) {
         w->beginPass(0.8f, 0.8f, 0.8f);
         inheritFogTunnelState(*w);
-        w->scene->renderTileRings(beat, 0.5f);
+        renderTileRings(*w->scene, beat, 0.5f, FramePaths{});
         const Change change = compare(w->readPass(), 204);
         EXPECT_EQ(change.brighter, 0) << beat;
         EXPECT_GT(change.darker, 1000) << beat;
@@ -163,10 +165,10 @@ TEST(TileRings, TilesOnlyDarkenWhatIsBehindThem)
 }
 
 // Fog left on by an earlier layer, ending far enough to leave the swarm visible.
-void enableFarFog(SceneWorld& w)
+void enableFarFog()
 {
     const float black[4] = {0, 0, 0, 0};
-    w.scene->setLinearFog(black, 1e6f);
+    setLinearFog(black, 1e6f);
 }
 
 TEST(ZoomSwarm, LitLookIsAdditiveOrangeAndSwitchesFogOff)
@@ -174,9 +176,9 @@ TEST(ZoomSwarm, LitLookIsAdditiveOrangeAndSwitchesFogOff)
     SceneWorld* w = SceneWorld::get();
     TROX_REQUIRE_SCENE(w);
     w->beginPass(0, 0, 0);
-    enableFarFog(*w);
+    enableFarFog();
     const int ms = msAtBeat(325.5);
-    w->scene->renderZoomSwarm(ms, 325.5f);
+    renderZoomSwarm(*w->scene, ms, 325.5f, FramePaths{});
     const std::vector<uint8_t> pass = w->readPass();
     int orange = 0;
     for (size_t i = 0; i < pass.size(); i += 4)
@@ -197,8 +199,8 @@ TEST(ZoomSwarm, MirroredLookKeepsTheFogAndResetsTheUnits)
     TROX_REQUIRE_SCENE(w);
     for (double beat : {101.5, 411.5}) {
         w->beginPass(0, 0, 0);
-        enableFarFog(*w);
-        w->scene->renderZoomSwarm(msAtBeat(beat), float(beat));
+        enableFarFog();
+        renderZoomSwarm(*w->scene, msAtBeat(beat), float(beat), FramePaths{});
         EXPECT_GT(countDiffering(w->readPass(), {0, 0, 0}, 2), 100) << beat;
         EXPECT_TRUE(glIsEnabled(GL_FOG)) << beat;
         EXPECT_EQ(integer(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE0_ARB) << beat;

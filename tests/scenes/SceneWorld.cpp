@@ -2,6 +2,7 @@
 #include "tests/scenes/SceneWorld.h"
 
 #include "tests/support/TempDir.h"
+#include "scenes/SceneDrawing.h"
 
 #include <GL/gl.h>
 #include <cmath>
@@ -59,7 +60,7 @@ const char* SceneWorld::failure()
 
 void SceneWorld::beginPass(float r, float g, float b)
 {
-    scene->resetTextureUnits();
+    resetTextureUnits(*scene);
     glDisable(GL_FOG);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);

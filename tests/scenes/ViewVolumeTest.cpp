@@ -1,11 +1,13 @@
 // Instances outside the view volume: which spheres may be skipped, and that skipping
 // them leaves the scenes' pictures and state exactly as drawing them does.
 #define GL_GLEXT_PROTOTYPES 1
+#include "render/FramePaths.h"
 #include "scenes/ViewVolume.h"
 
 #include "beat/Beat.h"
 #include "platform/GlWindow.h"
 #include "tests/scenes/SceneWorld.h"
+#include "scenes/SceneDrawing.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -135,7 +137,7 @@ Primitives counted(const std::function<void()>& draw)
 void beginMarkedPass(SceneWorld& w)
 {
     w.beginPass(0.3f, 0.3f, 0.3f);
-    w.scene->setPerspective(95, 0.1f, 10000);
+    setPerspective(*w.scene, 95, 0.1f, 10000);
     glTexCoord2f(-7, -7);
     glNormal3f(-7, -7, -7);
 }
@@ -156,16 +158,18 @@ TEST(ViewVolume, SkippedInstancesLeaveThePictureAndStateAsDrawn)
     struct Case {
         const char* name;
         double beat;
-        std::function<void(DemoScene&, int, float)> draw;
+        std::function<void(DemoScene&, int, float, const FramePaths&)> draw;
     } cases[] = {
-        {"fog tunnel rings and grid", 420.5, [](DemoScene& d, int ms, float) { d.renderFogTunnel(ms); }},
-        {"fog tunnel grid", 100.5, [](DemoScene& d, int ms, float) { d.renderFogTunnel(ms); }},
-        {"zoom swarm", 421.5, [](DemoScene& d, int ms, float b) { d.renderZoomSwarm(ms, b); }},
-        {"zoom swarm, lit", 325.5, [](DemoScene& d, int ms, float b) { d.renderZoomSwarm(ms, b); }},
-        {"tile rings", 500.5, [](DemoScene& d, int, float b) { d.renderTileRings(b, 1); }},
-        {"tile rings, narrow lens", 270.3, [](DemoScene& d, int, float b) {
-             d.setPerspective(25, 0.1f, 10000);
-             d.renderTileRings(b, 0.5f);
+        {"fog tunnel rings and grid", 420.5,
+         [](DemoScene& d, int ms, float, const FramePaths& p) { renderFogTunnel(d, ms, p); }},
+        {"fog tunnel grid", 100.5, [](DemoScene& d, int ms, float, const FramePaths& p) { renderFogTunnel(d, ms, p); }},
+        {"zoom swarm", 421.5, [](DemoScene& d, int ms, float b, const FramePaths& p) { renderZoomSwarm(d, ms, b, p); }},
+        {"zoom swarm, lit", 325.5,
+         [](DemoScene& d, int ms, float b, const FramePaths& p) { renderZoomSwarm(d, ms, b, p); }},
+        {"tile rings", 500.5, [](DemoScene& d, int, float b, const FramePaths& p) { renderTileRings(d, b, 1, p); }},
+        {"tile rings, narrow lens", 270.3, [](DemoScene& d, int, float b, const FramePaths& p) {
+             setPerspective(d, 25, 0.1f, 10000);
+             renderTileRings(d, b, 0.5f, p);
          }},
     };
     int skippedSomewhere = 0;
@@ -175,9 +179,9 @@ TEST(ViewVolume, SkippedInstancesLeaveThePictureAndStateAsDrawn)
             const int ms = msAtBeat(c.beat);
             auto once = [&] {
                 beginMarkedPass(*w);
-                scenes::setInstanceCulling(culling);
-                c.draw(*w->scene, ms, float(c.beat));
-                scenes::setInstanceCulling(false);
+                FramePaths paths;
+                paths.cullInstances = culling;
+                c.draw(*w->scene, ms, float(c.beat), paths);
             };
             Drawn& d = drawn[culling];
             if (hasStatistics())
@@ -221,15 +225,15 @@ TEST(FogTunnel, CoveredByTheSpinningMeshLeavesThePassAndStateAsDrawn)
         for (bool covered : {false, true}) {
             Left& l = left[covered];
             beginMarkedPass(*w);
-            scenes::setFogTunnelCovered(covered);
+            FramePaths paths;
+            paths.skipCovered = covered;
             if (hasStatistics())
-                l.fogTunnelPrimitives = counted([&] { w->scene->renderFogTunnel(ms); }).sent;
+                l.fogTunnelPrimitives = counted([&] { renderFogTunnel(*w->scene, ms, paths); }).sent;
             else
-                w->scene->renderFogTunnel(ms);
-            scenes::setFogTunnelCovered(false);
+                renderFogTunnel(*w->scene, ms, paths);
             glGetFloatv(GL_CURRENT_TEXTURE_COORDS, l.texCoord.data());
             glGetFloatv(GL_CURRENT_NORMAL, l.normal.data());
-            w->scene->renderSpinningMesh(ms + 5000);
+            renderSpinningMesh(*w->scene, ms + 5000);
             glGetFloatv(GL_FOG_COLOR, l.fogColour.data());
             glGetFloatv(GL_COLOR_CLEAR_VALUE, l.clearColour.data());
             glGetFloatv(GL_FOG_END, &l.fogEnd);
@@ -278,11 +282,10 @@ TEST(FogTunnel, BarsSentLastFirstLeaveThePassDepthAndStateAsSentInOrder)
             for (bool lastFirst : {false, true}) {
                 Left& l = left[lastFirst];
                 beginMarkedPass(*w);
-                scenes::setInstanceCulling(culling);
-                scenes::setFogTunnelLastFirst(lastFirst);
-                w->scene->renderFogTunnel(msAtBeat(beat));
-                scenes::setFogTunnelLastFirst(false);
-                scenes::setInstanceCulling(false);
+                FramePaths paths;
+                paths.cullInstances = culling;
+                paths.nearestFirst = lastFirst;
+                renderFogTunnel(*w->scene, msAtBeat(beat), paths);
                 glGetFloatv(GL_CURRENT_TEXTURE_COORDS, l.texCoord.data());
                 glGetFloatv(GL_CURRENT_NORMAL, l.normal.data());
                 glGetIntegerv(GL_DEPTH_FUNC, &l.depthFunc);

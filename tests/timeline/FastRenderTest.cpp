@@ -3,6 +3,7 @@
 #include "tests/timeline/ScheduleTestSupport.h"
 #include "timeline/FrameHooks.h"
 #include "timeline/RenderMode.h"
+#include "timeline/RenderFrame.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -26,9 +27,9 @@ const double beats[] = {-1.0,  1.0,   19.0,  31.99, 32.0,  33.0,  47.0,  95.99, 
 std::vector<uint8_t> frameAt(FrameWorld& world, RenderMode mode, int ms)
 {
     setRenderMode(RenderMode::literal);
-    world.scene->renderFrame(msAtBeat(30.0));
+    renderFrame(*world.scene, msAtBeat(30.0));
     setRenderMode(mode);
-    world.scene->renderFrame(ms);
+    renderFrame(*world.scene, ms);
     return world.readWindow();
 }
 

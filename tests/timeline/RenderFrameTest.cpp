@@ -5,6 +5,8 @@
 #include "tests/timeline/ScheduleTestSupport.h"
 #include "timeline/FrameHooks.h"
 #include "timeline/RenderMode.h"
+#include "scenes/SceneDrawing.h"
+#include "timeline/RenderFrame.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -59,7 +61,7 @@ TEST(RenderFrame, BarsStayBlackAndTheBandIsDrawnInEverySection)
     FrameWorld* world = FrameWorld::get();
     TROX_REQUIRE_FRAME_WORLD(world);
     for (double beat : sectionBeats) {
-        world->scene->renderFrame(msAtBeat(beat));
+        renderFrame(*world->scene, msAtBeat(beat));
         const std::vector<uint8_t> px = world->readWindow();
         EXPECT_TRUE(rowsBlack(px, 0, 104)) << "bottom bar at beat " << beat;
         EXPECT_TRUE(rowsBlack(px, 376, 480)) << "top bar at beat " << beat;
@@ -83,7 +85,7 @@ TEST(RenderFrame, AnEmptySlotLeavesTheFrameUndrawn)
         glViewport(0, 0, 640, 480);
         glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
-        world->scene->renderFrame(msAtBeat(100.5));
+        renderFrame(*world->scene, msAtBeat(100.5));
         world->scene->textures[slot] = held;
         const std::vector<uint8_t> px = world->readWindow();
         for (size_t i = 0; i < px.size(); i += 4)
@@ -99,7 +101,7 @@ TEST(RenderFrame, FogThatSwallowsTheEyeBlackensTheWholeBand)
     // Beat 32 exactly (fog end 0) and just before beat 160 (fog end below its start of
     // 1): the fog reaches depth 0, where the flat overlays lie, in its black colour.
     for (int32_t ms : {11000, 53660}) {
-        world->scene->renderFrame(ms);
+        renderFrame(*world->scene, ms);
         EXPECT_TRUE(rowsBlack(world->readWindow(), 104, 376)) << "at " << ms << " ms";
     }
     glDisable(GL_FOG);
@@ -134,7 +136,7 @@ TEST(RenderFrame, ATwiceAsLargeWindowWidensTheBandButNotItsCopies)
         &seen);
     world->window.width = 1280;
     world->window.height = 960;
-    world->scene->renderFrame(msAtBeat(337.5)); // mirror tiles are drawn
+    renderFrame(*world->scene, msAtBeat(337.5)); // mirror tiles are drawn
     world->window.width = 640;
     world->window.height = 480;
     setFrameLayerHook(nullptr, nullptr);
@@ -156,9 +158,9 @@ TEST(RenderFrame, QuitIsSetFromBeat606AfterTheFrameIsDrawn)
     FrameWorld* world = FrameWorld::get();
     TROX_REQUIRE_FRAME_WORLD(world);
     world->window.quitRequested = 0;
-    world->scene->renderFrame(msAtBeat(606.0) - 1);
+    renderFrame(*world->scene, msAtBeat(606.0) - 1);
     EXPECT_EQ(world->window.quitRequested, 0);
-    world->scene->renderFrame(msAtBeat(606.0));
+    renderFrame(*world->scene, msAtBeat(606.0));
     EXPECT_EQ(world->window.quitRequested, 1);
     EXPECT_TRUE(rowsBlack(world->readWindow(), 0, 104));
     world->window.quitRequested = 0;
@@ -169,7 +171,7 @@ TEST(RenderFrame, FreezeSlotFollowsTheBandExceptInTheFirstFourBeatsOfABlock)
     FrameWorld* world = FrameWorld::get();
     TROX_REQUIRE_FRAME_WORLD(world);
     // Beat 63.9 (c = 7): slot 23 takes the composed band of that frame.
-    world->scene->renderFrame(msAtBeat(63.9));
+    renderFrame(*world->scene, msAtBeat(63.9));
     const std::vector<uint8_t> composed = windowBand(world->readWindow());
     const std::vector<uint8_t> held = bandPart(world->readSlot(23));
     ASSERT_EQ(held.size(), composed.size());
@@ -179,11 +181,11 @@ TEST(RenderFrame, FreezeSlotFollowsTheBandExceptInTheFirstFourBeatsOfABlock)
     EXPECT_EQ(off, 0);
     // Beats 64 to 68 (c = 0): the slot keeps that band, frame after frame.
     for (double beat : {64.0, 65.5, 67.9}) {
-        world->scene->renderFrame(msAtBeat(beat));
+        renderFrame(*world->scene, msAtBeat(beat));
         EXPECT_EQ(bandPart(world->readSlot(23)), held) << beat;
     }
     // Beat 68 refreshes it again.
-    world->scene->renderFrame(msAtBeat(68.0));
+    renderFrame(*world->scene, msAtBeat(68.0));
     EXPECT_NE(bandPart(world->readSlot(23)), held);
 }
 
@@ -193,10 +195,10 @@ TEST(RenderFrame, SameTimeSamePicture)
     TROX_REQUIRE_FRAME_WORLD(world);
     // Away from the held beats a frame depends on its show time alone.
     const int32_t ms = msAtBeat(250.3);
-    world->scene->renderFrame(ms);
+    renderFrame(*world->scene, ms);
     const std::vector<uint8_t> first = world->readWindow();
-    world->scene->renderFrame(msAtBeat(100.0));
-    world->scene->renderFrame(ms);
+    renderFrame(*world->scene, msAtBeat(100.0));
+    renderFrame(*world->scene, ms);
     EXPECT_EQ(world->readWindow(), first);
 }
 
@@ -232,7 +234,7 @@ TEST(RenderFrame, ReductionsAreThePassShrunk)
     FrameWorld* world = FrameWorld::get();
     TROX_REQUIRE_FRAME_WORLD(world);
     for (double beat : {100.3, 337.5}) {
-        world->scene->renderFrame(msAtBeat(beat));
+        renderFrame(*world->scene, msAtBeat(beat));
         const std::vector<uint8_t> pass = world->readSlot(2);
         const std::vector<uint8_t> half = world->readSlot(3);
         EXPECT_LE(worstTexel(half, 256, pass, 512, 256), 2.0) << beat;
@@ -254,7 +256,7 @@ TEST(RenderFrame, CopiesPassThroughTheFogTheScenesLeave)
     };
     const Case cases[] = {{250.0f, 255}, {1.0f, 255}, {0.5f, 0}};
     for (const Case& c : cases) {
-        world->scene->setLinearFog(black, c.fogEnd);
+        setLinearFog(black, c.fogEnd);
         blitTexture(256, 256, *white);
         EXPECT_EQ(world->gl.readPixels(128, 128, 1, 1)[0], c.expected) << "fog end " << c.fogEnd;
     }
@@ -290,7 +292,7 @@ TEST(RenderFrame, LayerHookSeesTheFrameInOrder)
                 s += ' ';
             },
             &seen);
-        world->scene->renderFrame(msAtBeat(337.5)); // odd: spinning mesh, swarm, flicker, mirror tiles
+        renderFrame(*world->scene, msAtBeat(337.5)); // odd: spinning mesh, swarm, flicker, mirror tiles
         setFrameLayerHook(nullptr, nullptr);
         EXPECT_EQ(seen, scenes + c.overlays + feedback) << (c.mode == RenderMode::fast ? "fast" : "literal");
     }

@@ -6,6 +6,7 @@
 #include "tools/capture/CaptureModes.h"
 #include "tools/capture/Progress.h"
 #include "timeline/FrameHooks.h"
+#include "timeline/StackedOverlays.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -39,6 +40,48 @@ void timeLayer(const char* layer, bool begin, void* user)
         times->total[layer] += msSince(times->open[layer]);
 }
 
+// Per shortcut, in the order first reported: frames that took it, and those drawn as
+// written by reason.
+struct PathCounts {
+    std::vector<std::string> order;
+    std::map<std::string, int64_t> taken;
+    std::map<std::string, std::map<std::string, int64_t>> fellBack;
+};
+
+void countPath(const char* shortcut, const char* fallback, void* user)
+{
+    auto* counts = static_cast<PathCounts*>(user);
+    if (!counts->taken.count(shortcut) && !counts->fellBack.count(shortcut))
+        counts->order.push_back(shortcut);
+    if (fallback)
+        ++counts->fellBack[shortcut][fallback];
+    else
+        ++counts->taken[shortcut];
+}
+
+// One line: the driver, how the stack sums, then each shortcut's frames.
+void printPaths(const PathCounts& counts)
+{
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::printf("paths: renderer %s; the stack can sum by %s", renderer ? renderer : "(unknown)", stackPathName());
+    for (const std::string& name : counts.order) {
+        const bool summed = name == "stack" || name == "flashes";
+        const auto taken = counts.taken.find(name);
+        const auto fell = counts.fellBack.find(name);
+        int64_t literal = 0;
+        std::string why;
+        if (fell != counts.fellBack.end())
+            for (const auto& [reason, n] : fell->second) {
+                literal += n;
+                why += (why.empty() ? " (" : ", ") + reason + " " + std::to_string(n);
+            }
+        std::printf("; %s: %lld %s, %lld literal%s%s", name.c_str(),
+                    static_cast<long long>(taken != counts.taken.end() ? taken->second : 0),
+                    summed ? "summed" : "taken", static_cast<long long>(literal), why.c_str(), why.empty() ? "" : ")");
+    }
+    std::printf("\n");
+}
+
 } // namespace
 
 FrameStats frameStats(std::vector<double> ms)
@@ -60,6 +103,8 @@ int runFrameBenchmark(ShowRenderer& show, const CaptureRequest& r)
     std::vector<double> frameMs;
     frameMs.reserve(size_t(count));
     Progress progress("benchmark frames", count);
+    PathCounts paths;
+    setFramePathHook(countPath, &paths);
     Clock::time_point started = Clock::now();
     for (int64_t k = 0; k < count; ++k) {
         Clock::time_point t = Clock::now();
@@ -68,6 +113,7 @@ int runFrameBenchmark(ShowRenderer& show, const CaptureRequest& r)
         progress.step(k + 1);
     }
     double wallMs = msSince(started);
+    setFramePathHook(nullptr, nullptr);
     progress.done();
 
     LayerTimes layers;
@@ -95,5 +141,6 @@ int runFrameBenchmark(ShowRenderer& show, const CaptureRequest& r)
                 s.p95, s.p99, s.max, s.mean, double(count) * 1000.0 / wallMs);
     std::printf("benchmark: frames=%lld median_ms=%.3f p95_ms=%.3f p99_ms=%.3f max_ms=%.3f realtime=%.3f\n",
                 static_cast<long long>(count), s.median, s.p95, s.p99, s.max, realtime);
+    printPaths(paths);
     return 0;
 }

@@ -3,7 +3,7 @@
 #include "tools/capture/RenderWorkers.h"
 
 #include "output/Interrupts.h"
-#include "platform/sdl/SoftwareGlThreads.h"
+#include "platform/SoftwareGlThreads.h"
 #include "tools/capture/FrameChunks.h"
 #include "tools/capture/RendererSet.h"
 

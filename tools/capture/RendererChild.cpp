@@ -2,7 +2,7 @@
 // freeze-frame copy, so its frames equal the serial ones.
 #include "tools/capture/RendererChild.h"
 
-#include "platform/sdl/SoftwareGlThreads.h"
+#include "platform/SoftwareGlThreads.h"
 
 #include "tools/capture/CaptureModes.h"
 #include "tools/capture/RendererProtocol.h"
@@ -101,11 +101,7 @@ int renderChunks(const WorkerJob& job, const std::vector<FrameChunk>& chunks, si
         ::_exit(1);
     for (int s : {SIGINT, SIGTERM, SIGHUP})
         std::signal(s, SIG_DFL);
-    // One process per core renders fastest on its own thread; fewer share the cores out.
-    if (!std::getenv("LP_NUM_THREADS")) {
-        const int threads = usableCores() / int(jobs);
-        ::setenv("LP_NUM_THREADS", std::to_string(threads < 2 ? 0 : threads).c_str(), 1);
-    }
+    shareSoftwareGlThreads(int(jobs));
     const int status = renderChunks(job, chunks, index, jobs, fd);
     std::fflush(nullptr);
     ::_exit(status);

@@ -5,7 +5,7 @@
 #include "assets/DemoScene.h"
 #include "platform/GlWindow.h"
 #include "platform/HostFile.h"
-#include "platform/sdl/SdlDesktop.h"
+#include "platform/SystemDesktop.h"
 #include "timeline/RenderMode.h"
 #include "timeline/Schedule.h"
 
@@ -38,8 +38,9 @@ bool ShowRenderer::start(const RendererOptions& options, std::string* error)
         return false;
     }
     // Interrupts are the capture's own: it leaves its output whole or absent first.
-    backend = std::make_unique<SdlDesktop>(SdlDesktopOptions{.offscreen = !options.onDisplay, .showSignals = false});
-    if (!backend->videoReady()) {
+    bool videoReady = false;
+    backend = makeSystemDesktop({.offscreen = !options.onDisplay, .showSignals = false}, &videoReady);
+    if (!videoReady) {
         *error = "no video: SDL could not start its video driver";
         return false;
     }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-class SdlDesktop;
+class Desktop;
 
 struct RendererOptions {
     std::string dataDir = ".";
@@ -48,7 +48,7 @@ public:
     std::string musicPath() const;
 
 private:
-    std::unique_ptr<SdlDesktop> backend;
+    std::unique_ptr<Desktop> backend;
     bool started = false; // the show's window and application exist
     std::vector<uint8_t> pixels;
 };

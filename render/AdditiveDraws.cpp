@@ -1,8 +1,9 @@
 // Additive draws that can be skipped or blended without the alpha multiply, decided
 // from the current GL state so that the pixels stay exactly those of the full draw.
-#include "assets/AdditiveDraws.h"
+#include "render/AdditiveDraws.h"
 
 #include "assets/Texture.h"
+#include "render/BlendedTerm.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -22,7 +23,7 @@ bool negligible(float alpha)
     GLint bits = 0;
     for (GLenum channel : {GL_RED_BITS, GL_GREEN_BITS, GL_BLUE_BITS, GL_ALPHA_BITS})
         bits = std::max(bits, integerState(channel));
-    return alpha <= 0.0f || double(alpha) * double((1 << std::min(bits, 24)) - 1) < 0.25;
+    return blendsToNothing(alpha, bits);
 }
 
 bool addsSourceTimesAlpha()
@@ -67,8 +68,8 @@ bool addsTexelsTimesAlpha(const Texture& texture)
     return addsSourceTimesAlpha() && alphaIsTheColours(texture, true);
 }
 
-PlainAdditiveBlend::PlainAdditiveBlend(float alpha, const Texture& texture)
-    : plain(alpha == 1.0f && addsSourceTimesAlpha() && alphaIsTheColours(texture, true))
+PlainAdditiveBlend::PlainAdditiveBlend(const FramePaths& paths, float alpha, const Texture& texture)
+    : plain(paths.plainFullWeight && alpha == 1.0f && addsSourceTimesAlpha() && alphaIsTheColours(texture, true))
 {
     if (plain)
         glBlendFunc(GL_ONE, GL_ONE);

@@ -2,6 +2,8 @@
 // result cannot differ: skipped when invisible, unweighted when the weight is 1.
 #pragma once
 
+#include "render/FramePaths.h"
+
 class Texture;
 
 // True when a draw of `texture` in colour alpha `alpha`, under the current state,
@@ -10,15 +12,21 @@ class Texture;
 // writes. Such draws are skipped after their state is set.
 bool invisibleAdditive(float alpha, const Texture& texture);
 
+// An invisible draw, where the frame skips them.
+inline bool skipsAdditive(const FramePaths& paths, float alpha, const Texture& texture)
+{
+    return paths.skipInvisible && invisibleAdditive(alpha, texture);
+}
+
 // True when a draw of `texture` under the current state adds its colours times the
 // current colour's alpha to the framebuffer, and nothing else.
 bool addsTexelsTimesAlpha(const Texture& texture);
 
-// While it lives, an additive blend whose source weight is a fragment alpha of
-// exactly 1 runs as a plain sum, the same sum without the multiply.
+// While it lives, where the frame allows it, an additive blend whose source weight is
+// a fragment alpha of exactly 1 runs as a plain sum, the same sum without the multiply.
 class PlainAdditiveBlend {
 public:
-    PlainAdditiveBlend(float alpha, const Texture& texture);
+    PlainAdditiveBlend(const FramePaths& paths, float alpha, const Texture& texture);
     ~PlainAdditiveBlend();
     PlainAdditiveBlend(const PlainAdditiveBlend&) = delete;
     PlainAdditiveBlend& operator=(const PlainAdditiveBlend&) = delete;

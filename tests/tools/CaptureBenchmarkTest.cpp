@@ -1,0 +1,73 @@
+// The benchmark's paths line: which driver drew, and which shortcuts each frame took.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <regex>
+#include <string>
+
+namespace {
+
+const std::string tool = std::string(TROX_BINARY_DIR) + "/tools/trox-tool";
+const std::string dataDir = std::string(TROX_BINARY_DIR) + "/show";
+
+// The last line the benchmark prints over 20 s of busy show at 10 frames a second.
+std::string pathsLine(const std::string& environment, const std::string& options)
+{
+    // SDL unloads the GL driver as the tool ends, where the leak checker cannot
+    // attribute what it leaves; the tool's own code is leak-checked by the unit tests.
+    const char* given = std::getenv("ASAN_OPTIONS");
+    const std::string asan = std::string(given ? given : "") + (given ? ":" : "") + "detect_leaks=0";
+    const std::string command = "env SDL_VIDEODRIVER=offscreen ASAN_OPTIONS='" + asan + "' " + environment + " '" +
+        tool + "' capture --data '" +
+        dataDir + "' --benchmark --from 90000 --to 110000 --fps 10 " + options + " 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return "";
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0) << command;
+    const size_t at = out.rfind("paths: ");
+    return at == std::string::npos ? out : out.substr(at);
+}
+
+} // namespace
+
+TEST(CaptureBenchmark, NamesTheDriverAndEachShortcutsFrames)
+{
+    if (!std::filesystem::exists(dataDir + "/blow.job"))
+        GTEST_SKIP() << "no default data set in " << dataDir;
+    struct Case {
+        const char* name;
+        const char* environment;
+        const char* options;
+        std::vector<const char*> present; // regular expressions the line must match
+        std::vector<const char*> absent;
+    } cases[] = {
+        {"fast", "", "",
+         {"^paths: renderer [^;]+; the stack can sum by shader;", "; stack: 200 summed, 0 literal",
+          "; flashes: 200 summed, 0 literal", "; culling: 200 taken, 0 literal", "; targets: 200 taken, 0 literal"},
+         {"literal path"}},
+        // The reference path takes no shortcut at all, the exact ones included.
+        {"literal", "", "--literal",
+         {"; stack: 0 summed, 200 literal \\(literal path 200\\)", "; flashes: 0 summed, 200 literal",
+          "; invisible: 0 taken, 200 literal", "; depth-test: 0 taken, 200 literal", "; culling: 0 taken, 200 literal",
+          "; flat-fog: 0 taken, 200 literal", "; targets: 0 taken, 200 literal"},
+         {" [1-9][0-9]* (taken|summed)"}},
+        // A GL 1.5 context has no GLSL: the flashes cannot be summed and the stack sums
+        // only whole textures with the combiners.
+        {"no shaders", "MESA_GL_VERSION_OVERRIDE=1.5", "",
+         {"; the stack can sum by texture combiners \\(no shaders\\);",
+          "; flashes: 0 summed, 200 literal \\(no shader 200\\)", "; culling: 200 taken, 0 literal"},
+         {"by shader"}},
+    };
+    for (const Case& c : cases) {
+        const std::string line = pathsLine(c.environment, c.options);
+        for (const char* pattern : c.present)
+            EXPECT_TRUE(std::regex_search(line, std::regex(pattern))) << c.name << ": no " << pattern << " in\n" << line;
+        for (const char* pattern : c.absent)
+            EXPECT_FALSE(std::regex_search(line, std::regex(pattern))) << c.name << ": " << pattern << " in\n" << line;
+    }
+}
