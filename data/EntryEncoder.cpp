@@ -107,43 +107,82 @@ void EntryEncoder::restart()
 std::vector<uint8_t> EntryEncoder::encode(const uint8_t* data, size_t size, bool continuing,
                                           void (*progress)(void*, size_t), void* context)
 {
+    std::vector<uint8_t> out;
+    beginEntry(continuing);
+    feed(data, size, out, progress, context);
+    finishEntry(out, progress, context);
+    return out;
+}
+
+void EntryEncoder::beginEntry(bool continuing)
+{
     settleFinder();
     if (!continuing || mode < 0)
         restart();
     atEntryStart = !continuing || mode < 0;
-    trimHistory();
-    size_t begin = window.size();
+    bits = BitWriter{};
+    coded = window.size();
+    entryBytes = 0;
+}
+
+void EntryEncoder::feed(const uint8_t* data, size_t size, std::vector<uint8_t>& out,
+                        void (*progress)(void*, size_t), void* context)
+{
+    settleFinder(); // the finder may still be reading the window
     window.insert(window.end(), data, data + size);
-    BitWriter out;
-    if (size == 0 && atEntryStart) {
+    entryBytes += size;
+    // A block is coded once the finder can see past its end as it would with the
+    // whole entry in hand.
+    constexpr size_t lookahead = 8; // bytes
+    codeBlocks(blockBytes + lookahead, out, progress, context);
+}
+
+void EntryEncoder::finishEntry(std::vector<uint8_t>& out, void (*progress)(void*, size_t), void* context)
+{
+    if (entryBytes == 0 && atEntryStart) {
         LzTrial empty;
         empty.counts.assign(lzTableSize, 0);
         empty.newTables = true;
-        writeLz(out, empty);
+        writeLz(bits, empty);
     }
-    for (size_t at = begin; at < window.size(); at += blockBytes) {
-        encodeBlock(at, std::min(window.size(), at + blockBytes), out);
-        if (progress)
-            progress(context, std::min(window.size(), at + blockBytes) - begin);
-    }
-    writeTrailer(out);
-    out.alignToByte();
+    codeBlocks(0, out, progress, context);
+    writeTrailer(bits);
+    bits.alignToByte();
     // Independent decoders read a little ahead of the last symbol.
     for (int i = 0; i < tailBytes; ++i)
-        out.put(0, 8);
-    return std::move(out.bytes);
+        bits.put(0, 8);
+    out.insert(out.end(), bits.bytes.begin(), bits.bytes.end());
+    bits.bytes.clear();
 }
 
-// A solid run keeps only the last window's worth of history (and a little more, so
-// trims are rare), whatever the archive's size.
+// Codes blocks while more than `held` bytes of the window are left uncoded; the
+// last block may end short only at the entry's end (held = 0).
+void EntryEncoder::codeBlocks(size_t held, std::vector<uint8_t>& out, void (*progress)(void*, size_t), void* context)
+{
+    while (window.size() - coded > held) {
+        trimHistory();
+        size_t end = std::min(window.size(), coded + blockBytes);
+        encodeBlock(coded, end, bits);
+        coded = end;
+        out.insert(out.end(), bits.bytes.begin(), bits.bytes.end());
+        bits.bytes.clear();
+        if (progress)
+            progress(context, entryBytes - (window.size() - coded));
+    }
+}
+
+// Only the last window's worth of history is kept (and a little more, so trims
+// are rare), whatever the size of an entry or of a solid run.
 void EntryEncoder::trimHistory()
 {
     constexpr size_t keepAtMost = 4u << 20; // bytes
-    if (window.size() < keepAtMost)
+    if (coded < keepAtMost)
         return;
-    size_t shift = (window.size() - windowSize) / windowSize * windowSize;
+    settleFinder();
+    size_t shift = (coded - windowSize) / windowSize * windowSize;
     window.erase(window.begin(), window.begin() + std::ptrdiff_t(shift));
     parser.rebase(shift);
+    coded -= shift;
 }
 
 void EntryEncoder::encodeBlock(size_t begin, size_t end, BitWriter& out)

@@ -28,6 +28,14 @@ public:
     std::vector<uint8_t> encode(const uint8_t* data, size_t size, bool continuing,
                                 void (*progress)(void*, size_t) = nullptr, void* context = nullptr);
 
+    // The same in pieces, so an entry of any size takes a bounded window of memory:
+    // beginEntry, feed each piece, finishEntry. The packed bytes made so far are
+    // appended to out; the result does not depend on how the entry is cut.
+    void beginEntry(bool continuing);
+    void feed(const uint8_t* data, size_t size, std::vector<uint8_t>& out, void (*progress)(void*, size_t) = nullptr,
+              void* context = nullptr);
+    void finishEntry(std::vector<uint8_t>& out, void (*progress)(void*, size_t) = nullptr, void* context = nullptr);
+
 private:
     struct AudioState {
         AudioChannel channels[4] = {};
@@ -52,6 +60,7 @@ private:
     };
 
     void restart();
+    void codeBlocks(size_t held, std::vector<uint8_t>& out, void (*progress)(void*, size_t), void* context);
     void enterBlock(size_t end, bool unparsed);
     void settleFinder();
     void trimHistory();
@@ -83,4 +92,7 @@ private:
     HuffmanCode audioCodes[4];
     AudioState audio;
     std::future<void> entering; // positions going into the finder beside the next block's trials
+    BitWriter bits;             // the entry's packed stream, drained to the caller block by block
+    size_t coded = 0;           // window bytes below this are coded
+    size_t entryBytes = 0;      // bytes of the entry fed so far
 };
