@@ -15,7 +15,9 @@ struct ExtractOptions {
 
 // Makes the archive, or adds the files to an existing one, replacing entries of the
 // same name; the old archive stays as it was until the new one is complete.
-int createArchive(const std::string& archive, const std::vector<std::string>& files, const ArchiveOptions& options);
+// follow: symbolic links are stored as the files they point to, not as links.
+int createArchive(const std::string& archive, const std::vector<std::string>& files, const ArchiveOptions& options,
+                  bool follow = false);
 int listEntries(const std::string& archive);
 int testEntries(const std::string& archive, const char* passphrase);
 int extractEntries(const std::string& archive, const std::vector<std::string>& wanted, const ExtractOptions& options,

@@ -20,10 +20,11 @@ const cli::CommandSpec spec{
     "trox-tool archive",
     {"a [OPTIONS] ARCHIVE FILE...", "l ARCHIVE", "t [OPTIONS] ARCHIVE", "x [OPTIONS] ARCHIVE [ENTRY...]",
      "cat [OPTIONS] ARCHIVE ENTRY"},
-    "a    adds the files (directories: their files) to ARCHIVE, making it if needed;\n"
-    "     an entry of the same name is replaced. Entries are named by the paths as\n"
-    "     given, which must be relative. The archive is written beside the old one\n"
-    "     and takes its place only when complete.\n"
+    "a    adds the files (directories: themselves and all below them) to ARCHIVE,\n"
+    "     making it if needed; an entry of exactly the same name is replaced.\n"
+    "     Entries are named by the paths as given, which must be relative, and keep\n"
+    "     their mode and time; symbolic links are stored as links. The archive is\n"
+    "     written beside the old one and takes its place only when complete.\n"
     "l    lists names, sizes, packed sizes, method and flags\n"
     "t    tests every header and every entry against its CRC\n"
     "x    extracts all entries, or the ones named; existing files are kept\n"
@@ -32,6 +33,7 @@ const cli::CommandSpec spec{
         {"solid", 0, nullptr, "(a) one compressed stream across all entries; re-packs\n"
                               "the whole archive"},
         {"store", 0, nullptr, "(a) no compression"},
+        {"follow", 0, nullptr, "(a) store what symbolic links point to, not the links"},
         {"level", 0, "N", "(a) 1 (fastest) .. 5 (smallest, the default);\n"
                           "-1 .. -5 say the same"},
         {nullptr, '1', nullptr, ""},
@@ -149,7 +151,8 @@ int addJob(const cli::ParsedLine& line, const std::string& archive, std::string&
     }
     // The options hold the only copy while the archive is written, then give it back to be wiped.
     std::swap(options.passphrase, passphrase);
-    int status = createArchive(archive, std::vector<std::string>(line.operands.begin() + 2, line.operands.end()), options);
+    int status = createArchive(archive, std::vector<std::string>(line.operands.begin() + 2, line.operands.end()), options,
+                               line.has("follow"));
     std::swap(options.passphrase, passphrase);
     return status;
 }
@@ -171,7 +174,7 @@ int runJob(const cli::ParsedLine& line, const std::string& job)
         std::fprintf(stderr, "%s: warning: other users of this machine can see a passphrase given with -p; "
                              "prefer --passphrase-file\n", command);
     if (job != "a") {
-        refuseOptionsOf(line, job, {"solid", "store", "multimedia", "level"}, "a");
+        refuseOptionsOf(line, job, {"solid", "store", "follow", "multimedia", "level"}, "a");
         if (levelGiven(line))
             throw UsageError("a level is only for a, not " + job);
     }

@@ -6,7 +6,7 @@
 #include "tools/archive/ArchiveActions.h"
 
 #include "data/ArchiveFormat.h"
-#include "data/ArchiveNames.h"
+#include "data/StoredName.h"
 #include "tools/archive/ArchiveListing.h"
 #include "tools/archive/EntryPaths.h"
 #include "tools/archive/EntryStream.h"
@@ -24,6 +24,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,73 +41,144 @@ void fail(const std::string& message)
     cli::fail(command, message);
 }
 
-uint32_t dosTimeOf(const std::string& path)
+uint32_t dosTimeOf(time_t mtime)
 {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0)
-        return 0;
     std::tm t{};
-    localtime_r(&st.st_mtime, &t);
+    localtime_r(&mtime, &t);
     if (t.tm_year < 80)
         return 0x00210000; // before 1980, which DOS time cannot hold: 1980-01-01
+    if (t.tm_year > 80 + 127) // after 2107: the last time DOS time holds
+        return 127u << 25 | 12u << 21 | 31u << 16 | 23u << 11 | 59u << 5 | 29u;
     return uint32_t(t.tm_year - 80) << 25 | uint32_t(t.tm_mon + 1) << 21 | uint32_t(t.tm_mday) << 16 |
            uint32_t(t.tm_hour) << 11 | uint32_t(t.tm_min) << 5 | uint32_t(t.tm_sec / 2);
 }
 
-bool readWhole(const std::string& path, std::vector<uint8_t>& out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(in), {});
-    return !in.bad();
-}
+// What a command line asks to add, walked in name order so the same tree always
+// gives the same archive.
+class InputWalk {
+public:
+    InputWalk(bool follow, std::vector<ArchiveInput>& inputs) : follow(follow), inputs(inputs) {}
 
-// The files a command-line path names: itself, or the files below a directory in
-// name order, so the same tree always gives the same archive.
-bool collect(const std::string& path, std::vector<std::string>& files)
-{
-    std::error_code ec;
-    if (!fs::is_directory(path, ec)) {
-        files.push_back(path);
+    bool add(const std::string& path)
+    {
+        struct stat st {};
+        if ((follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
+            fail("cannot add " + printableName(path) + ": " + std::strerror(errno));
+            return false;
+        }
+        if (S_ISDIR(st.st_mode))
+            return addDirectory(path, st);
+        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+            // Reading a FIFO or a device would wait or never end.
+            std::fprintf(stderr, "%s: skipped %s: %s, not a file, directory or symbolic link\n", command,
+                         printableName(path).c_str(), kindOf(st.st_mode));
+            return true;
+        }
+        ArchiveInput input;
+        if (!describe(path, st, input))
+            return false;
+        if (S_ISLNK(st.st_mode)) {
+            std::string target(size_t(st.st_size) + 1, '\0');
+            ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+            if (n < 0) {
+                fail("cannot read the link " + printableName(path) + ": " + std::strerror(errno));
+                return false;
+            }
+            input.data.assign(target.begin(), target.begin() + n);
+        } else {
+            input.source = path;
+            input.sourceSize = uint64_t(st.st_size);
+        }
+        inputs.push_back(std::move(input));
         return true;
     }
-    std::vector<std::string> found;
-    for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
-        if (it->is_regular_file(ec))
-            found.push_back(it->path().string());
-    if (ec) {
-        fail("cannot read the directory " + path);
-        return false;
+
+private:
+    static const char* kindOf(mode_t mode)
+    {
+        if (S_ISFIFO(mode))
+            return "a FIFO";
+        if (S_ISSOCK(mode))
+            return "a socket";
+        if (S_ISCHR(mode) || S_ISBLK(mode))
+            return "a device";
+        return "of another kind";
     }
-    std::sort(found.begin(), found.end());
-    files.insert(files.end(), found.begin(), found.end());
-    return true;
+
+    bool describe(const std::string& path, const struct stat& st, ArchiveInput& input)
+    {
+        std::string why;
+        input.name = entryNameForPath(path, &why);
+        if (input.name.empty()) {
+            fail("cannot add '" + printableName(path) + "': " + why + "; give paths relative to the current directory");
+            return false;
+        }
+        input.hostOs = archive::hostUnix;
+        input.attributes = uint32_t(st.st_mode);
+        input.dosTime = dosTimeOf(st.st_mtime);
+        return true;
+    }
+
+    bool addDirectory(const std::string& path, const struct stat& st)
+    {
+        if (!visited.insert({st.st_dev, st.st_ino}).second) {
+            std::fprintf(stderr, "%s: skipped %s: a link back to a directory already added\n", command,
+                         printableName(path).c_str());
+            return true;
+        }
+        // The directory itself, so an empty one comes back too; "." names none.
+        std::string why;
+        if (!entryNameForPath(path, &why).empty()) {
+            ArchiveInput input;
+            if (!describe(path, st, input))
+                return false;
+            inputs.push_back(std::move(input));
+        }
+        std::error_code ec;
+        std::vector<std::string> names;
+        for (auto it = fs::directory_iterator(path, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+            names.push_back(it->path().filename().string());
+        if (ec) {
+            fail("cannot read the directory " + printableName(path) + ": " + ec.message());
+            return false;
+        }
+        std::sort(names.begin(), names.end());
+        const std::string prefix = path.empty() || path.back() == '/' ? path : path + "/";
+        for (const std::string& name : names)
+            if (!add(prefix + name))
+                return false;
+        return true;
+    }
+
+    const bool follow;
+    std::vector<ArchiveInput>& inputs;
+    std::set<std::pair<dev_t, ino_t>> visited;
+};
+
+// A later path of the same entry name wins, as a later add would.
+void dropRepeats(std::vector<ArchiveInput>& inputs)
+{
+    std::vector<ArchiveInput> kept;
+    std::set<std::string> seen;
+    for (auto it = inputs.rbegin(); it != inputs.rend(); ++it)
+        if (seen.insert(it->name).second)
+            kept.push_back(std::move(*it));
+    inputs.assign(std::make_move_iterator(kept.rbegin()), std::make_move_iterator(kept.rend()));
 }
 
-bool gatherInputs(const std::vector<std::string>& paths, std::vector<ArchiveInput>& inputs, size_t& total)
+bool gatherInputs(const std::vector<std::string>& paths, bool follow, std::vector<ArchiveInput>& inputs, size_t& total)
 {
-    std::vector<std::string> files;
+    InputWalk walk(follow, inputs);
     for (const std::string& p : paths)
-        if (!collect(p, files))
+        if (!walk.add(p))
             return false;
-    for (const std::string& f : files) {
-        std::string why;
-        ArchiveInput input;
-        input.name = entryNameForPath(f, &why);
-        if (input.name.empty()) {
-            fail("cannot add '" + printableName(f) + "': " + why + "; give paths relative to the current directory");
-            return false;
-        }
-        if (!readWhole(f, input.data)) {
-            fail("cannot read " + f);
-            return false;
-        }
-        input.dosTime = dosTimeOf(f);
-        total += input.data.size();
-        inputs.push_back(std::move(input));
+    dropRepeats(inputs);
+    if (inputs.empty()) {
+        fail("nothing to add: no file, directory or link among the paths given");
+        return false;
     }
+    for (const ArchiveInput& input : inputs)
+        total += inputSize(input);
     return true;
 }
 
@@ -126,18 +198,42 @@ void showProgress(double fraction)
     std::fflush(stderr);
 }
 
-// The old archive's entries the new files do not replace; the others' names in *replaced.
+// A listed entry's name as an added file's would be: UTF-8, '/' between directories.
+std::string inputNameOf(const ListedEntry& e)
+{
+    std::string name = nameFromStored(e.name);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
+
+// The old archive's entries the new files do not replace; the others' names in
+// *replaced. Names match exactly: the tool keeps README and readme apart, and
+// a_b apart from a/b, whatever the show's own look-up allows.
 std::vector<const ListedEntry*> keptEntries(const ArchiveListing& old, const std::vector<ArchiveInput>& inputs,
                                             std::vector<std::string>* replaced)
 {
+    std::set<std::string> added;
+    for (const ArchiveInput& in : inputs)
+        added.insert(in.name);
     std::vector<const ListedEntry*> kept;
     for (const ListedEntry& e : old.entries) {
-        if (std::any_of(inputs.begin(), inputs.end(), [&](const ArchiveInput& in) { return namesMatch(in.name, e.name); }))
+        if (added.count(inputNameOf(e)))
             replaced->push_back(e.name);
         else
             kept.push_back(&e);
     }
     return kept;
+}
+
+// The host byte decides what an entry's attributes mean, so a packed-again entry keeps it.
+uint8_t hostOf(const std::string& path, const ListedEntry& e)
+{
+    constexpr long hostAt = 15; // bytes into the file block
+    std::ifstream in(path, std::ios::binary);
+    char host = 0;
+    in.seekg(e.blockOffset + hostAt);
+    in.get(host);
+    return uint8_t(host);
 }
 
 // The kept entries unpacked, ahead of the new ones, for packing the archive again.
@@ -157,9 +253,9 @@ bool unpackKept(const std::string& path, const ArchiveListing& old, const std::v
         [&](const ListedEntry& e, const std::vector<uint8_t>& bytes, bool ok) {
             if (!ok && damaged.empty())
                 damaged = e.name;
-            std::string name = e.name;
-            std::replace(name.begin(), name.end(), '\\', '/');
-            unpacked.push_back({name, bytes, e.dosTime, e.attributes});
+            ArchiveInput input{inputNameOf(e), bytes, e.dosTime, e.attributes};
+            input.hostOs = hostOf(path, e);
+            unpacked.push_back(std::move(input));
         },
         &error);
     if (!read || !damaged.empty()) {
@@ -263,14 +359,15 @@ bool pack(const std::string& path, const std::vector<ArchiveInput>& inputs, cons
 
 } // namespace
 
-int createArchive(const std::string& named, const std::vector<std::string>& files, const ArchiveOptions& given)
+int createArchive(const std::string& named, const std::vector<std::string>& files, const ArchiveOptions& given,
+                  bool follow)
 {
     // Through a symbolic link the file it names is the one updated, not the link.
     std::error_code ec;
     const std::string archive = fs::is_symlink(named, ec) && fs::exists(named, ec) ? fs::canonical(named, ec).string() : named;
     std::vector<ArchiveInput> inputs;
     size_t total = 0;
-    if (!gatherInputs(files, inputs, total))
+    if (!gatherInputs(files, follow, inputs, total))
         return 1;
     ArchiveOptions options = given;
     struct stat st {};
