@@ -8,12 +8,15 @@
 #include "data/EntryCipher.h"
 #include "data/EntryEncoder.h"
 #include "data/StoredName.h"
+#include "output/StagedOutput.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -491,7 +494,15 @@ bool isDirectoryInput(const ArchiveInput& entry)
     return entry.attributes & 0x10;
 }
 
-bool writeArchive(const std::string& path, const std::vector<ArchiveInput>& entries, const ArchiveOptions& options,
+std::vector<uint8_t> archiveHead(bool solid)
+{
+    std::vector<uint8_t> head(archive::standardMarker, archive::standardMarker + archive::markerSize);
+    std::vector<uint8_t> main = mainHeader(solid);
+    head.insert(head.end(), main.begin(), main.end());
+    return head;
+}
+
+bool writeEntries(std::FILE* file, const std::vector<ArchiveInput>& entries, const ArchiveOptions& options,
                   std::string* error, void (*progress)(double))
 {
     std::string ignored;
@@ -516,21 +527,13 @@ bool writeArchive(const std::string& path, const std::vector<ArchiveInput>& entr
             return false;
         state.total += inputSize(e);
     }
-    std::string temporary = path + ".partial";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        *error = "cannot create " + path;
-        return false;
-    }
-    bool ok = writeAll(file, std::vector<uint8_t>(archive::standardMarker, archive::standardMarker + archive::markerSize)) &&
-              writeAll(file, mainHeader(options.solid));
     std::vector<size_t> order = writingOrder(entries, options);
     int threads = threadsFor(options, order.size());
     std::unique_ptr<ParallelPacker> packer;
     if (threads > 1)
         packer = std::make_unique<ParallelPacker>(entries, order, options, threads);
     EntryEncoder encoder(options.multimedia, options.level);
-    bool encoderUsed = false;
+    bool encoderUsed = false, ok = true;
     std::string failure;
     for (size_t k = 0; k < order.size() && ok; ++k) {
         const ArchiveInput& e = entries[order[k]];
@@ -553,12 +556,24 @@ bool writeArchive(const std::string& path, const std::vector<ArchiveInput>& entr
     packer.reset();
     // A stored form that replaced a longer compressed one leaves bytes past the end.
     ok = ok && std::fflush(file) == 0 && ::ftruncate(fileno(file), ftello(file)) == 0;
-    ok = std::fclose(file) == 0 && ok;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0)
-        ok = false;
-    if (!ok) {
-        std::remove(temporary.c_str());
-        *error = failure.empty() ? "cannot write " + path : failure;
-    }
+    if (!ok)
+        *error = failure.empty() ? std::string("cannot write the archive: ") + std::strerror(errno) : failure;
     return ok;
+}
+
+bool writeArchive(const std::string& path, const std::vector<ArchiveInput>& entries, const ArchiveOptions& options,
+                  std::string* error, void (*progress)(double))
+{
+    std::string ignored;
+    if (!error)
+        error = &ignored;
+    output::StagedFile staged;
+    if (!staged.open(path, output::Existing::replace, error))
+        return false;
+    std::FILE* file = staged.stream();
+    if (!file || !writeAll(file, archiveHead(options.solid))) {
+        *error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return writeEntries(file, entries, options, error, progress) && staged.commit(error);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -37,3 +38,10 @@ struct ArchiveOptions {
 // on the calling thread.
 bool writeArchive(const std::string& path, const std::vector<ArchiveInput>& entries,
                   const ArchiveOptions& options, std::string* error, void (*progress)(double) = nullptr);
+
+// The pieces of writeArchive, for writing into a file the caller puts in place:
+// the marker and the main header, then the entries' file blocks. The stream must
+// be seekable; writeEntries leaves it at the end of what it wrote.
+std::vector<uint8_t> archiveHead(bool solid);
+bool writeEntries(std::FILE* file, const std::vector<ArchiveInput>& entries, const ArchiveOptions& options,
+                  std::string* error, void (*progress)(double) = nullptr);

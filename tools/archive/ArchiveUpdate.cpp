@@ -1,17 +1,17 @@
-// Making an archive or adding to one. The result is written to a temporary file
-// beside the archive and renamed over it when complete, so a failure or an
-// interrupt leaves the old archive as it was. Entries of a non-solid archive are
+// Making an archive or adding to one. The result is staged beside the archive and
+// renamed over it when complete, so a failure or an interrupt leaves the old
+// archive as it was. Entries of a non-solid archive are
 // copied block by block; a solid one is unpacked and packed again, as its entries
 // build on each other.
 #include "tools/archive/ArchiveActions.h"
 
 #include "data/ArchiveFormat.h"
 #include "data/StoredName.h"
+#include "output/StagedOutput.h"
 #include "tools/archive/ArchiveListing.h"
 #include "tools/archive/EntryPaths.h"
 #include "tools/archive/EntryStream.h"
 #include "tools/cli/Failure.h"
-#include "tools/cli/PendingFiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -268,33 +268,6 @@ bool unpackKept(const std::string& path, const ArchiveListing& old, const std::v
     return true;
 }
 
-// A file beside the archive that no other process has, removed on an interrupt.
-struct Temporary {
-    std::string path;
-    std::unique_ptr<cli::PendingFile> pending;
-    ~Temporary()
-    {
-        if (!path.empty())
-            ::unlink(path.c_str());
-    }
-};
-
-bool makeTemporary(const std::string& archive, Temporary& t)
-{
-    fs::path a(archive);
-    std::string pattern = (a.parent_path() / ("." + a.filename().string() + ".XXXXXX")).string();
-    cli::SignalsHeld held;
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        fail("cannot make a temporary file beside " + archive + ": " + std::strerror(errno));
-        return false;
-    }
-    ::close(fd);
-    t.path = pattern;
-    t.pending = std::make_unique<cli::PendingFile>(t.path);
-    return true;
-}
-
 bool copyRange(std::FILE* from, long offset, long end, std::FILE* to)
 {
     std::vector<char> buffer(1 << 16);
@@ -309,9 +282,10 @@ bool copyRange(std::FILE* from, long offset, long end, std::FILE* to)
     return true;
 }
 
-// The old archive's head and kept blocks, then the new file blocks, into `out`.
-bool splice(const std::string& oldPath, const ArchiveListing& old, const std::vector<const ListedEntry*>& kept,
-            const std::string& addedPath, const std::string& out)
+// The old archive's head and kept blocks, in their order, into `out`; the new
+// file blocks follow them.
+bool copyKept(const std::string& oldPath, const ArchiveListing& old, const std::vector<const ListedEntry*>& kept,
+              std::FILE* out)
 {
     std::vector<std::pair<long, long>> ranges{{0, old.mainEnd}};
     for (const ListedEntry* e : kept)
@@ -320,40 +294,28 @@ bool splice(const std::string& oldPath, const ArchiveListing& old, const std::ve
         if (b.type != endBlock)
             ranges.push_back({b.offset, b.end});
     std::sort(ranges.begin(), ranges.end());
-    ArchiveListing added;
-    std::string error;
-    std::FILE* a = std::fopen(oldPath.c_str(), "rb");
-    std::FILE* b = std::fopen(addedPath.c_str(), "rb");
-    std::FILE* o = std::fopen(out.c_str(), "wb");
-    bool ok = a && b && o && listArchive(addedPath, added, &error);
+    std::FILE* in = std::fopen(oldPath.c_str(), "rb");
+    bool ok = in != nullptr;
     for (size_t i = 0; ok && i < ranges.size(); ++i)
-        ok = copyRange(a, ranges[i].first, ranges[i].second, o);
-    if (ok) {
-        std::fseek(b, 0, SEEK_END);
-        ok = copyRange(b, added.mainEnd, std::ftell(b), o);
-    }
-    ok = o && std::fflush(o) == 0 && ::fsync(fileno(o)) == 0 && ok;
-    for (std::FILE* f : {a, b, o})
-        if (f && std::fclose(f) != 0)
-            ok = false;
+        ok = copyRange(in, ranges[i].first, ranges[i].second, out);
+    if (in)
+        std::fclose(in);
     return ok;
 }
 
-bool pack(const std::string& path, const std::vector<ArchiveInput>& inputs, const ArchiveOptions& options, size_t total)
+bool pack(std::FILE* out, const std::vector<ArchiveInput>& inputs, const ArchiveOptions& options, size_t total)
 {
-    // The writer goes by way of PATH.partial; that one is removed on an interrupt too.
-    cli::PendingFile partial(path + ".partial");
     std::string error;
     bool progress = total >= progressFrom && onTerminal();
     auto started = std::chrono::steady_clock::now();
-    bool ok = writeArchive(path, inputs, options, &error, progress ? showProgress : nullptr);
+    bool ok = writeEntries(out, inputs, options, &error, progress ? showProgress : nullptr);
     if (progress)
         std::fputc('\n', stderr);
     else if (ok && total >= progressFrom)
         std::fprintf(stderr, "%s: packed %zu files, %.1f MB, in %.1f s\n", command, inputs.size(), double(total) / 1e6,
                      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     if (!ok)
-        fail(error);
+        fail(error + "; the archive is unchanged");
     return ok;
 }
 
@@ -386,20 +348,20 @@ int createArchive(const std::string& named, const std::vector<std::string>& file
     options.solid = options.solid || old.solid;
     if (repack && !unpackKept(archive, old, kept, options.passphrase, inputs))
         return 1;
-    Temporary packed, spliced;
-    if (!makeTemporary(archive, packed) || !pack(packed.path, inputs, options, total))
+    output::StagedFile staged;
+    std::FILE* out = staged.open(archive, output::Existing::replace, &error) ? staged.stream() : nullptr;
+    if (!out)
+        return cli::fail(command, error.empty() ? "cannot write beside " + archive : error);
+    const bool splice = exists && !repack && !kept.empty();
+    const std::vector<uint8_t> head = archiveHead(options.solid);
+    bool ok = splice ? copyKept(archive, old, kept, out) : std::fwrite(head.data(), 1, head.size(), out) == head.size();
+    if (!ok)
+        return cli::fail(command, "cannot write " + archive + ": " + std::strerror(errno) + "; it is unchanged");
+    if (!pack(out, inputs, options, total))
         return 1;
-    Temporary* result = &packed;
-    if (exists && !repack && !kept.empty()) {
-        if (!makeTemporary(archive, spliced) || !splice(archive, old, kept, packed.path, spliced.path))
-            return cli::fail(command, "cannot write " + archive + "; it is unchanged");
-        result = &spliced;
-    }
-    // The archive keeps its permissions; a new one gets the usual ones for a new file.
-    mode_t mode = exists ? st.st_mode & 07777 : [] { mode_t m = ::umask(0); ::umask(m); return 0666 & ~m; }();
-    if (::chmod(result->path.c_str(), mode) != 0 || std::rename(result->path.c_str(), archive.c_str()) != 0)
-        return cli::fail(command, "cannot put the new " + archive + " in place: " + std::strerror(errno));
-    result->path.clear();
+    // An archive that was there keeps its permissions.
+    if ((exists && ::fchmod(staged.fd(), st.st_mode & 07777) != 0) || !staged.commit(&error))
+        return cli::fail(command, "cannot put the new " + archive + " in place: " + error);
     for (const std::string& name : replaced)
         std::printf("replaced %s\n", printableName(name).c_str());
     return 0;
