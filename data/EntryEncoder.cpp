@@ -249,9 +249,8 @@ void EntryEncoder::tryBoth(size_t begin, size_t end, AudioTrial& audioTrial, LzT
         tryLz(begin, end, lzTrial);
         return;
     }
-    size_t sampleEnd = std::min(end, begin + sampleBytes);
-    if (sample.bits >= uint64_t(end - begin) * 7 || sampleEnd == end ||
-        lzMayWin(begin, sampleEnd, sample.channels, sampleMargin)) {
+    if (sample.bits >= uint64_t(end - begin) * 7 || end - begin <= sampleBytes ||
+        lzMayWin(begin, end, sampleBytes, sample.channels, sampleMargin)) {
         tryLz(begin, end, lzTrial);
         if (double(lzTrial.bits) * clearMargin < double(sample.bits))
             return;
@@ -266,10 +265,12 @@ void EntryEncoder::tryBoth(size_t begin, size_t end, AudioTrial& audioTrial, LzT
     }
 }
 
-// Where multimedia coding does well, LZ on the first bytes of the block decides
-// whether the full LZ search is worth it. After a sample where LZ lost by far, the
-// next few blocks of the run are not sampled.
-bool EntryEncoder::lzMayWin(size_t begin, size_t sampleEnd, int channels, double margin)
+// Where multimedia coding does well, LZ on a sample of the block decides whether
+// the full LZ search is worth it. The sample has history behind it, as the full
+// search would: the block's first bytes, or at an entry's start its middle ones
+// (a tone repeats only every few thousand bytes). After a sample where LZ lost
+// by far, the next few blocks of the run are not sampled.
+bool EntryEncoder::lzMayWin(size_t begin, size_t end, size_t sampleBytes, int channels, double margin)
 {
     constexpr double farBehind = 1.5;
     const int restAfterFarBehind = thorough ? 3 : 7; // blocks
@@ -277,6 +278,12 @@ bool EntryEncoder::lzMayWin(size_t begin, size_t sampleEnd, int channels, double
         --lzRestingBlocks;
         return false;
     }
+    constexpr size_t enoughHistory = blockBytes / 2; // bytes
+    constexpr size_t everyChannelCount = 12;        // keeps each byte on its channel
+    size_t sampleStart = begin;
+    if (begin < enoughHistory)
+        sampleStart += (end - begin - sampleBytes) / 2 / everyChannelCount * everyChannelCount;
+    const size_t sampleEnd = sampleStart + sampleBytes;
     settleFinder();
     LzTrial lz;
     parser.beginTrial();
@@ -284,11 +291,11 @@ bool EntryEncoder::lzMayWin(size_t begin, size_t sampleEnd, int channels, double
     LzEffort rough = effort;
     rough.chainLimit = std::min(rough.chainLimit, 8);
     parser.setEffort(rough);
-    tryLz(begin, sampleEnd, lz);
+    tryLz(sampleStart, sampleEnd, lz);
     parser.setEffort(effort);
     parser.rollBack();
     AudioTrial sample;
-    tryAudio(begin, sampleEnd, channels, sample);
+    tryAudio(sampleStart, sampleEnd, channels, sample);
     uint64_t audioBits = 0;
     for (int ch = 0; ch < channels; ++ch)
         audioBits += codedBits(sample.counts[ch], codeLengths(sample.counts[ch]));

@@ -67,7 +67,7 @@ private:
     void encodeBlock(size_t begin, size_t end, BitWriter& out);
     void tryLz(size_t begin, size_t end, LzTrial& trial);
     void tryBoth(size_t begin, size_t end, AudioTrial& audioTrial, LzTrial& lzTrial);
-    bool lzMayWin(size_t begin, size_t sampleEnd, int channels, double margin);
+    bool lzMayWin(size_t begin, size_t end, size_t sampleBytes, int channels, double margin);
     // sliceBytes: only slices of that many bytes, spread through the block, are run.
     void tryAudio(size_t begin, size_t end, int channels, AudioTrial& trial, size_t sliceBytes = 0) const;
     void costAudio(AudioTrial& trial, double scale) const;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -212,6 +213,28 @@ TEST(ArchiveWriter, CompressesAndPicksMultimediaForSamples)
 
     std::vector<ArchiveInput> text{{"t.txt", corpus::text(300000, 2)}};
     EXPECT_LT(archiveSize(text, options(false, false, -1, ""), dir.path / "t") * 3, 300000u);
+}
+
+// A pure tone repeats exactly every few thousand bytes, which LZ finds and the
+// predictor does not: automatic mode must not take the predictor for it.
+TEST(ArchiveWriter, AutomaticMultimediaIsNeverMuchLargerThanLz)
+{
+    TempDir dir("trox-writer");
+    Bytes tone;
+    for (int i = 0; i < 2 * 44100; ++i) {
+        int v = int(std::lround(12000 * std::sin(2 * M_PI * 440 * i / 44100.0)));
+        for (int channel = 0; channel < 2; ++channel)
+            corpus::put16(tone, v);
+    }
+    const std::pair<const char*, Bytes> inputs[] = {
+        {"tone", tone}, {"samples", corpus::audio16(400000, 2, 3)}, {"mesh", corpus::mesh(120)}, {"text", corpus::text(200000, 4)}};
+    for (const auto& [label, bytes] : inputs) {
+        SCOPED_TRACE(label);
+        std::vector<ArchiveInput> entry{{"e.bin", bytes}};
+        uintmax_t lz = archiveSize(entry, options(false, false, 0, ""), dir.path / "lz");
+        uintmax_t automatic = archiveSize(entry, options(false, false, -1, ""), dir.path / "auto");
+        EXPECT_LE(automatic * 100, lz * 101) << automatic << " bytes against " << lz << " with LZ only";
+    }
 }
 
 TEST(ArchiveWriter, SolidEntriesShareTheirHistory)
