@@ -5,6 +5,8 @@
 #include "data/LzSymbols.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <system_error>
 #include <type_traits>
 
@@ -189,13 +191,15 @@ void EntryEncoder::encodeBlock(size_t begin, size_t end, BitWriter& out)
 {
     AudioTrial audioTrial;
     LzTrial lzTrial;
+    settleFinder();
+    literalsOnly = looksIncompressible(begin, end);
     if (multimedia < 0)
         tryBoth(begin, end, audioTrial, lzTrial);
     else if (multimedia == 0)
         tryLz(begin, end, lzTrial);
     else
         tryAudio(begin, end, multimedia, audioTrial);
-    enterBlock(end, lzTrial.tokens.empty());
+    enterBlock(end, lzTrial.tokens.empty() || literalsOnly);
     if (lzTrial.bits <= audioTrial.bits)
         writeLz(out, lzTrial);
     else
@@ -217,6 +221,47 @@ void EntryEncoder::enterBlock(size_t end, bool unparsed)
         }
     }
     parser.skipTo(window.data(), end, window.size());
+}
+
+// Data compressed already (packages, pictures, music) leaves a parse nothing to
+// find: its bytes are near uniform, hardly any of its 8-byte strings comes twice,
+// and no sampled position matches anything earlier at length. Such a block is
+// coded as literals, at a small part of a full parse's time.
+bool EntryEncoder::looksIncompressible(size_t begin, size_t end) const
+{
+    constexpr double uniformShare = 0.995; // of 8 bits a byte, order-0
+    constexpr uint32_t longMatch = 12;     // bytes
+    if (end - begin < blockBytes / 2)
+        return false;
+    uint32_t counts[256] = {};
+    for (size_t i = begin; i < end; ++i)
+        ++counts[window[i]];
+    const double n = double(end - begin);
+    double bits = 0;
+    for (uint32_t c : counts)
+        if (c)
+            bits -= double(c) * std::log2(double(c) / n);
+    return bits >= uniformShare * 8 * n && !repeatsInside(begin, end) &&
+           !parser.anyLongMatch(window.data(), begin, end, longMatch);
+}
+
+// Whether more than a few of the block's 8-byte strings come again inside it.
+bool EntryEncoder::repeatsInside(size_t begin, size_t end) const
+{
+    constexpr int tableBits = 15;
+    constexpr size_t word = 8; // bytes
+    std::vector<uint32_t> last(size_t(1) << tableBits, UINT32_MAX);
+    const size_t allowed = (end - begin) / 512;
+    size_t repeats = 0;
+    for (size_t i = begin; i + word <= end; ++i) {
+        uint64_t v;
+        std::memcpy(&v, &window[i], word);
+        uint32_t& slot = last[size_t((v * 0x9E3779B97F4A7C15ull) >> (64 - tableBits))];
+        if (slot != UINT32_MAX && std::memcmp(&window[slot], &window[i], word) == 0 && ++repeats > allowed)
+            return true;
+        slot = uint32_t(i);
+    }
+    return false;
 }
 
 void EntryEncoder::settleFinder()
@@ -327,7 +372,13 @@ void EntryEncoder::tryLz(size_t begin, size_t end, LzTrial& trial)
 {
     settleFinder();
     trial.history = history;
-    parser.parse(window.data(), begin, end, window.size(), trial.history, costs, trial.tokens);
+    if (literalsOnly) {
+        trial.tokens.clear();
+        for (size_t i = begin; i < end; ++i)
+            trial.tokens.push_back({window[i], 0, 0, 0});
+    } else {
+        parser.parse(window.data(), begin, end, window.size(), trial.history, costs, trial.tokens);
+    }
     trial.counts.assign(lzTableSize, 0);
     for (const LzToken& t : trial.tokens) {
         countToken(t, trial.counts);

@@ -62,6 +62,8 @@ private:
     void restart();
     void codeBlocks(size_t held, std::vector<uint8_t>& out, void (*progress)(void*, size_t), void* context);
     void enterBlock(size_t end, bool unparsed);
+    bool looksIncompressible(size_t begin, size_t end) const;
+    bool repeatsInside(size_t begin, size_t end) const;
     void settleFinder();
     void trimHistory();
     void encodeBlock(size_t begin, size_t end, BitWriter& out);
@@ -88,6 +90,7 @@ private:
     int mode = -1; // -1 before the first table set, 0 LZ, 1..4 multimedia channels
     int lzRestingBlocks = 0; // blocks whose LZ sample is skipped
     bool atEntryStart = false; // a fresh entry reads its tables without a switch symbol
+    bool literalsOnly = false; // the block being coded: no parse, see looksIncompressible
     HuffmanCode lzCode;
     HuffmanCode audioCodes[4];
     AudioState audio;
