@@ -277,7 +277,7 @@ void EntryEncoder::tryBoth(size_t begin, size_t end, AudioTrial& audioTrial, LzT
 {
     constexpr size_t sliceBytes = 2040; // a multiple of every channel count
     constexpr size_t sampleBytes = 4096;
-    constexpr double clearMargin = 1.25; // a mode this much worse in full is not tried in full
+    constexpr double clearMargin = 1.02; // a mode this much worse in full is not tried in full
     constexpr double sampleMargin = 1.1; // nor LZ this much worse on the first bytes
     // Channel counts this near the best are all tried in full.
     const double closeCall = thorough ? 1.03 : 1.0;
@@ -300,6 +300,11 @@ void EntryEncoder::tryBoth(size_t begin, size_t end, AudioTrial& audioTrial, LzT
         if (double(lzTrial.bits) * clearMargin < double(sample.bits))
             return;
     }
+    // Over compressed data the predictor gains nothing either, unless the
+    // samples said so.
+    constexpr double hopeless = 0.97 * 8; // bits a byte
+    if (literalsOnly && double(sample.bits) >= hopeless * double(end - begin))
+        return;
     for (const AudioTrial& s : samples) {
         if (double(s.bits) > double(sample.bits) * closeCall)
             continue;
@@ -449,7 +454,7 @@ void EntryEncoder::tryAudio(size_t begin, size_t end, int channels, AudioTrial& 
         trial.state.current = 0;
     for (auto& c : trial.counts)
         c.assign(audioTableSize, 0);
-    constexpr size_t slices = 8;
+    constexpr size_t slices = 4; // spread through the block: enough to pick the channel count
     size_t stride = (end - begin) / slices;
     if (!sliceBytes || stride < sliceBytes)
         sliceBytes = stride = end - begin;
