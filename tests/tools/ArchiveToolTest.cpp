@@ -2,6 +2,7 @@
 // their errors, on archives it makes and on archives made by other programs.
 #include "data/ArchiveWriter.h"
 #include "tests/data/Sha256.h"
+#include "tests/tools/ArchiveToolRun.h"
 
 #include "tests/support/TempDir.h"
 
@@ -22,28 +23,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string readText(const fs::path& p)
-{
-    Bytes b = readFileBytes(p);
-    return std::string(b.begin(), b.end());
-}
-
-struct ToolRun {
-    int status;
-    Bytes out;
-    std::string err;
-};
-
-// Runs trox-tool archive with the arguments (already quoted) in directory cwd.
-ToolRun tool(const TempDir& dir, const std::string& arguments, const fs::path& cwd = {})
-{
-    fs::path out = dir.path / "stdout", err = dir.path / "stderr";
-    std::string command = "cd '" + (cwd.empty() ? dir.path : cwd).string() + "' && '" TROX_BINARY_DIR "/tools/trox-tool' archive " +
-                          arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
-    int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFileBytes(out), readText(err)};
-}
-
 Bytes pattern(size_t n, uint32_t seed)
 {
     Bytes b(n);
@@ -53,20 +32,6 @@ Bytes pattern(size_t n, uint32_t seed)
         b[i] = uint8_t(i % 97 < 60 ? "abcdefgh"[(i / 7) % 8] : s >> 24);
     }
     return b;
-}
-
-// Lines of standard error other than the warning that -p gives.
-size_t errorLines(const std::string& err)
-{
-    size_t lines = 0;
-    for (size_t start = 0, end; (end = err.find('\n', start)) != std::string::npos; start = end + 1)
-        lines += err.compare(start, 28, "trox-tool archive: warning: ") != 0;
-    return lines;
-}
-
-bool haveUnar()
-{
-    return std::system("command -v unar >/dev/null 2>&1") == 0;
 }
 
 TEST(ArchiveTool, CreatesListsTestsAndExtracts)

@@ -237,7 +237,7 @@ void walkVolume(Volume& v, int volume, long at, ArchiveListing& listing)
             ListedEntry e = entryOf(v, b, volume);
             e.headerDamaged = !sound;
             addEntry(listing, std::move(e));
-            if (listing.entries.back().gap == EntryGap::cut)
+            if (sound && listing.entries.back().gap == EntryGap::cut)
                 return;
         } else if (usable) {
             listing.others.push_back({b.h.headerType, at, b.next});
