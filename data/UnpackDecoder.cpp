@@ -142,8 +142,10 @@ void UnpackDecoder::resetState(bool solid)
     std::memset(oldDist, 0, sizeof oldDist);
     oldDistCount = lastDist = lastLength = 0;
     std::memset(oldLengths, 0, sizeof oldLengths);
+    noteWritten();
+    std::memset(window, 0, dirty);
+    dirty = 0;
     writePos = flushPos = 0;
-    std::memset(window, 0, windowSize);
 }
 
 void UnpackDecoder::fillFirst(PackedInput& input)
@@ -246,8 +248,17 @@ void UnpackDecoder::readTrailingTables(PackedInput& input)
     }
 }
 
+// Writing starts at 0 after a clear, and the window cannot go round once without a
+// flush (it flushes within flushMargin of the undelivered bytes), so a write
+// position behind the flush position is the only sign of a wrap.
+void UnpackDecoder::noteWritten()
+{
+    dirty = (writePos & windowMask) < flushPos ? windowSize : std::max(dirty, writePos);
+}
+
 void UnpackDecoder::flushWindow(const UnpackEntry& entry)
 {
+    noteWritten();
     writePos &= windowMask;
     uint32_t pending = (writePos - flushPos) & windowMask;
     if (pending == 0)
@@ -255,6 +266,14 @@ void UnpackDecoder::flushWindow(const UnpackEntry& entry)
     uint64_t delivered = entry.output ? entry.output->count : 0;
     if (delivered + pending > entry.unpackedSize) {
         remaining = -1;
+    } else if (entry.output && entry.output->sink) {
+        if (writePos > flushPos) {
+            entry.output->sink->deliver(window + flushPos, pending);
+        } else {
+            entry.output->sink->deliver(window + flushPos, windowSize - flushPos);
+            entry.output->sink->deliver(window, writePos);
+        }
+        entry.output->count += pending;
     } else if (entry.output) {
         uint8_t* out = entry.output->buffer + entry.output->count;
         if (writePos > flushPos) {
