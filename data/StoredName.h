@@ -9,6 +9,3 @@
 // they are (with '\' between directories); *twoPart says which form was made.
 std::string storedNameOf(const std::string& name, bool* twoPart);
 
-// The name in UTF-8 from the bytes of a name field: the wide part of a two-part
-// name decoded, or the text as it is when there is none; '\' stays as stored.
-std::string nameFromStored(const std::string& stored);

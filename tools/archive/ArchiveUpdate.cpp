@@ -6,7 +6,6 @@
 #include "tools/archive/ArchiveActions.h"
 
 #include "data/ArchiveFormat.h"
-#include "data/StoredName.h"
 #include "output/StagedOutput.h"
 #include "tools/archive/ArchiveListing.h"
 #include "tools/archive/EntryPaths.h"
@@ -201,7 +200,7 @@ void showProgress(double fraction)
 // A listed entry's name as an added file's would be: UTF-8, '/' between directories.
 std::string inputNameOf(const ListedEntry& e)
 {
-    std::string name = nameFromStored(e.name);
+    std::string name = e.name;
     std::replace(name.begin(), name.end(), '\\', '/');
     return name;
 }
@@ -225,17 +224,6 @@ std::vector<const ListedEntry*> keptEntries(const ArchiveListing& old, const std
     return kept;
 }
 
-// The host byte decides what an entry's attributes mean, so a packed-again entry keeps it.
-uint8_t hostOf(const std::string& path, const ListedEntry& e)
-{
-    constexpr long hostAt = 15; // bytes into the file block
-    std::ifstream in(path, std::ios::binary);
-    char host = 0;
-    in.seekg(e.blockOffset + hostAt);
-    in.get(host);
-    return uint8_t(host);
-}
-
 // The kept entries unpacked, ahead of the new ones, for packing the archive again.
 bool unpackKept(const std::string& path, const ArchiveListing& old, const std::vector<const ListedEntry*>& kept,
                 const std::string& passphrase, std::vector<ArchiveInput>& inputs)
@@ -254,7 +242,7 @@ bool unpackKept(const std::string& path, const ArchiveListing& old, const std::v
             if (!ok && damaged.empty())
                 damaged = e.name;
             ArchiveInput input{inputNameOf(e), bytes, e.dosTime, e.attributes};
-            input.hostOs = hostOf(path, e);
+            input.hostOs = e.hostOs; // it says what the attributes mean
             unpacked.push_back(std::move(input));
         },
         &error);
