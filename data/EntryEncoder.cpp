@@ -15,6 +15,7 @@ using namespace lz;
 namespace {
 
 constexpr size_t blockBytes = 128 * 1024; // input bytes per coding decision
+constexpr size_t audioSlices = 4;         // sampled through a block: enough to pick the channel count
 constexpr int audioSwitch = 256;
 constexpr int headerBits = 4;
 constexpr int tailBytes = 2;
@@ -281,6 +282,15 @@ void EntryEncoder::tryBoth(size_t begin, size_t end, AudioTrial& audioTrial, LzT
     constexpr double sampleMargin = 1.1; // nor LZ this much worse on the first bytes
     // Channel counts this near the best are all tried in full.
     const double closeCall = thorough ? 1.03 : 1.0;
+    // A block too small to sample is tried whole in every mode; where LZ packs it
+    // this tightly (text, code) the predictor cannot win, and is not run.
+    constexpr double lzSurely = 3.5; // bits a byte
+    const bool small = (end - begin) / audioSlices < sliceBytes;
+    if (small) {
+        tryLz(begin, end, lzTrial);
+        if (double(lzTrial.bits) < lzSurely * double(end - begin))
+            return;
+    }
     AudioTrial samples[4];
     int bestCount = 1;
     for (int c = 1; c <= 4; ++c) {
@@ -289,9 +299,8 @@ void EntryEncoder::tryBoth(size_t begin, size_t end, AudioTrial& audioTrial, LzT
             bestCount = c;
     }
     const AudioTrial& sample = samples[bestCount - 1];
-    if (sample.symbols.size() == end - begin) { // the block was too small to sample
+    if (small) {
         audioTrial = std::move(samples[bestCount - 1]);
-        tryLz(begin, end, lzTrial);
         return;
     }
     if (sample.bits >= uint64_t(end - begin) * 7 || end - begin <= sampleBytes ||
@@ -454,8 +463,7 @@ void EntryEncoder::tryAudio(size_t begin, size_t end, int channels, AudioTrial& 
         trial.state.current = 0;
     for (auto& c : trial.counts)
         c.assign(audioTableSize, 0);
-    constexpr size_t slices = 4; // spread through the block: enough to pick the channel count
-    size_t stride = (end - begin) / slices;
+    size_t stride = (end - begin) / audioSlices;
     if (!sliceBytes || stride < sliceBytes)
         sliceBytes = stride = end - begin;
     size_t sampled = (end - begin) / stride * sliceBytes;

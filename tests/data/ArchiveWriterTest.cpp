@@ -173,7 +173,7 @@ ArchiveOptions leveled(int level, int threads)
     return o;
 }
 
-// Every level reads back everywhere, a lower one is never smaller than the best,
+// Every level reads back everywhere, each is larger than the one above it,
 // and entries packed on several threads give the very bytes of one thread.
 TEST(ArchiveWriter, EveryLevelReadsBackAndThreadsChangeNoByte)
 {
@@ -197,9 +197,9 @@ TEST(ArchiveWriter, EveryLevelReadsBackAndThreadsChangeNoByte)
         if (haveUnar())
             expectUnarGives(one, entries, "", dir.path / ("out" + std::to_string(level)));
         uintmax_t size = fs::file_size(one);
-        if (level == 5)
-            best = size;
-        EXPECT_GE(size, best);
+        // Each level below another packs less tightly: they are not one in all but name.
+        EXPECT_GT(size, best) << "level " << level << " gives no more than the level above it";
+        best = size;
     }
 }
 
