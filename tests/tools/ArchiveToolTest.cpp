@@ -699,11 +699,15 @@ TEST(ArchiveTool, AddingALargeFileTakesBoundedMemory)
     constexpr long bound = 48 << 10; // KiB, half the file
     EXPECT_LT(peakKiB(dir, {"a", "s.job", "large.bin", "--store"}), bound);
     EXPECT_LT(peakKiB(dir, {"a", "d.job", "large.bin", "-1", "--multimedia", "off"}), bound);
+    // Made solid, the archive is unpacked and packed again, its entries never whole in memory.
+    writeFileBytes(dir.path / "small.txt", pattern(1000, 6));
+    EXPECT_LT(peakKiB(dir, {"a", "d.job", "small.txt", "--solid", "-1", "--multimedia", "off"}), bound);
     if (haveUnar()) {
         std::string command = "unar -q -no-directory -o '" + (dir.path / "u").string() + "' '" +
                               (dir.path / "d.job").string() + "' >/dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0);
         EXPECT_TRUE(readFileBytes(dir.path / "u" / "large.bin") == readFileBytes(dir.path / "large.bin"));
+        EXPECT_TRUE(readFileBytes(dir.path / "u" / "small.txt") == pattern(1000, 6));
     }
 }
 

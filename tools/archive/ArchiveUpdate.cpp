@@ -224,32 +224,87 @@ std::vector<const ListedEntry*> keptEntries(const ArchiveListing& old, const std
     return kept;
 }
 
-// The kept entries unpacked, ahead of the new ones, for packing the archive again.
+// The kept entries of a solid archive, unpacked into files of a scratch folder,
+// so packing them again streams them like any added file.
+class KeptFiles : public EntryReceiver {
+public:
+    KeptFiles(const std::string& folder, const std::vector<const ListedEntry*>& kept, std::vector<ArchiveInput>& out)
+        : folder(folder), kept(kept), out(out)
+    {
+    }
+    ~KeptFiles()
+    {
+        if (file)
+            std::fclose(file);
+    }
+
+    bool wants(const ListedEntry& e) override { return std::find(kept.begin(), kept.end(), &e) != kept.end(); }
+
+    void begin(const ListedEntry&) override
+    {
+        path = folder + "/" + std::to_string(out.size());
+        file = std::fopen(path.c_str(), "wb");
+        size = 0;
+        writeFailed = !file;
+    }
+
+    void take(const uint8_t* bytes, size_t count) override
+    {
+        writeFailed = writeFailed || std::fwrite(bytes, 1, count, file) != count;
+        size += count;
+    }
+
+    void end(const ListedEntry& e, EntryFault fault) override
+    {
+        if (file && std::fclose(file) != 0)
+            writeFailed = true;
+        file = nullptr;
+        if (fault != EntryFault::none && damaged.empty())
+            damaged = e.name;
+        ArchiveInput input{inputNameOf(e), {}, e.dosTime, e.attributes};
+        input.hostOs = e.hostOs; // it says what the attributes mean
+        input.source = path;
+        input.sourceSize = size;
+        out.push_back(std::move(input));
+    }
+
+    std::string damaged; // the first entry that failed
+    bool writeFailed = false;
+
+private:
+    const std::string folder;
+    const std::vector<const ListedEntry*>& kept;
+    std::vector<ArchiveInput>& out;
+    std::string path;
+    std::FILE* file = nullptr;
+    uint64_t size = 0; // bytes
+};
+
+// The kept entries unpacked into `scratch`, ahead of the new ones, for packing
+// the archive again.
 bool unpackKept(const std::string& path, const ArchiveListing& old, const std::vector<const ListedEntry*>& kept,
-                const std::string& passphrase, std::vector<ArchiveInput>& inputs)
+                const std::string& passphrase, output::StagedFolder& scratch, std::vector<ArchiveInput>& inputs)
 {
     bool encrypted = std::any_of(kept.begin(), kept.end(), [](const ListedEntry* e) { return e->flags & archive::fileEncrypted; });
     if (encrypted && passphrase.empty()) {
         fail(path + " has encrypted entries; give its passphrase to pack it again");
         return false;
     }
+    std::string error;
+    // Never put in place: it is removed when the job ends, however it ends.
+    if (!scratch.open(path + ".kept", output::Existing::keep, &error)) {
+        fail("cannot unpack the entries beside " + path + " to pack them again: " + error);
+        return false;
+    }
     std::vector<ArchiveInput> unpacked;
-    std::string error, damaged;
-    auto wanted = [&](const ListedEntry& e) { return std::find(kept.begin(), kept.end(), &e) != kept.end(); };
-    bool read = visitEntries(
-        path, old, passphrase.c_str(), wanted,
-        [&](const ListedEntry& e, const std::vector<uint8_t>& bytes, bool ok) {
-            if (!ok && damaged.empty())
-                damaged = e.name;
-            ArchiveInput input{inputNameOf(e), bytes, e.dosTime, e.attributes};
-            input.hostOs = e.hostOs; // it says what the attributes mean
-            unpacked.push_back(std::move(input));
-        },
-        &error);
-    if (!read || !damaged.empty()) {
-        fail(read ? "cannot pack " + path + " again: '" + printableName(damaged) +
-                        "' is damaged or the passphrase is wrong; the archive is unchanged"
-                  : error);
+    KeptFiles files(scratch.path(), kept, unpacked);
+    bool read = streamEntries(old, passphrase.c_str(), files, &error);
+    if (!read || !files.damaged.empty() || files.writeFailed) {
+        fail(!read                    ? error
+             : !files.damaged.empty() ? "cannot pack " + path + " again: '" + printableName(files.damaged) +
+                                            "' is damaged or the passphrase is wrong; the archive is unchanged"
+                                      : "cannot unpack the entries beside " + path + " to pack them again: " +
+                                            std::strerror(errno));
         return false;
     }
     inputs.insert(inputs.begin(), std::make_move_iterator(unpacked.begin()), std::make_move_iterator(unpacked.end()));
@@ -334,7 +389,8 @@ int createArchive(const std::string& named, const std::vector<std::string>& file
     std::vector<const ListedEntry*> kept = keptEntries(old, inputs, &replaced);
     bool repack = exists && (options.solid || old.solid) && !kept.empty();
     options.solid = options.solid || old.solid;
-    if (repack && !unpackKept(archive, old, kept, options.passphrase, inputs))
+    output::StagedFolder scratch;
+    if (repack && !unpackKept(archive, old, kept, options.passphrase, scratch, inputs))
         return 1;
     output::StagedFile staged;
     std::FILE* out = staged.open(archive, output::Existing::replace, &error) ? staged.stream() : nullptr;
