@@ -518,7 +518,7 @@ bool writeEntries(std::FILE* file, const std::vector<ArchiveInput>& entries, con
         return false;
     }
     if (options.passphrase.size() > size_t(maxArchivePassphrase)) {
-        *error = "passphrase longer than " + std::to_string(maxArchivePassphrase) + " characters";
+        *error = "passphrase longer than " + std::to_string(maxArchivePassphrase) + " bytes";
         return false;
     }
     Progress state{progress, 0, 0};

@@ -694,6 +694,9 @@ long peakKiB(const TempDir& dir, const std::vector<std::string>& arguments)
 
 TEST(ArchiveTool, AddingALargeFileTakesBoundedMemory)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer's shadow and quarantine are in every peak: the bound is checked in the normal build";
+#endif
     TempDir dir("trox-archive-tool");
     writeFileBytes(dir.path / "large.bin", pattern(96u << 20, 5));
     constexpr long bound = 48 << 10; // KiB, half the file
