@@ -670,6 +670,14 @@ TEST(ArchiveTool, EmptyDirectoriesFifosAndLongNames)
         EXPECT_NE(std::string(l.out.begin(), l.out.end()).find(c.listed), std::string::npos);
         EXPECT_EQ(std::string(l.out.begin(), l.out.end()).find("pipe"), std::string::npos);
     }
+    // An archive inside the tree it is made of is not an entry of itself.
+    writeFileBytes(dir.path / "w" / "f.txt", pattern(100, 4));
+    ASSERT_EQ(tool(dir, "a w/in.job w/f.txt").status, 0);
+    ToolRun again = tool(dir, "a w/in.job w");
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find("skipped w/in.job: the archive being written"), std::string::npos) << again.err;
+    ToolRun l = tool(dir, "l w/in.job");
+    EXPECT_EQ(std::string(l.out.begin(), l.out.end()).find("in.job"), std::string::npos);
 }
 
 // Peak memory of trox-tool archive with these arguments, in KiB; -1 when it fails.

@@ -56,7 +56,12 @@ uint32_t dosTimeOf(time_t mtime)
 // gives the same archive.
 class InputWalk {
 public:
-    InputWalk(bool follow, std::vector<ArchiveInput>& inputs) : follow(follow), inputs(inputs) {}
+    InputWalk(bool follow, const std::string& archive, std::vector<ArchiveInput>& inputs) : follow(follow), inputs(inputs)
+    {
+        struct stat st {};
+        if (::stat(archive.c_str(), &st) == 0)
+            self = {st.st_dev, st.st_ino};
+    }
 
     bool add(const std::string& path)
     {
@@ -67,6 +72,10 @@ public:
         }
         if (S_ISDIR(st.st_mode))
             return addDirectory(path, st);
+        if (self == std::pair{st.st_dev, st.st_ino}) {
+            std::fprintf(stderr, "%s: skipped %s: the archive being written\n", command, printableName(path).c_str());
+            return true;
+        }
         if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
             // Reading a FIFO or a device would wait or never end.
             std::fprintf(stderr, "%s: skipped %s: %s, not a file, directory or symbolic link\n", command,
@@ -152,6 +161,7 @@ private:
     const bool follow;
     std::vector<ArchiveInput>& inputs;
     std::set<std::pair<dev_t, ino_t>> visited;
+    std::pair<dev_t, ino_t> self{0, 0}; // the archive, when it exists
 };
 
 // A later path of the same entry name wins, as a later add would.
@@ -165,9 +175,10 @@ void dropRepeats(std::vector<ArchiveInput>& inputs)
     inputs.assign(std::make_move_iterator(kept.rbegin()), std::make_move_iterator(kept.rend()));
 }
 
-bool gatherInputs(const std::vector<std::string>& paths, bool follow, std::vector<ArchiveInput>& inputs, size_t& total)
+bool gatherInputs(const std::vector<std::string>& paths, bool follow, const std::string& archive,
+                  std::vector<ArchiveInput>& inputs, size_t& total)
 {
-    InputWalk walk(follow, inputs);
+    InputWalk walk(follow, archive, inputs);
     for (const std::string& p : paths)
         if (!walk.add(p))
             return false;
@@ -372,7 +383,7 @@ int createArchive(const std::string& named, const std::vector<std::string>& file
     const std::string archive = fs::is_symlink(named, ec) && fs::exists(named, ec) ? fs::canonical(named, ec).string() : named;
     std::vector<ArchiveInput> inputs;
     size_t total = 0;
-    if (!gatherInputs(files, follow, inputs, total))
+    if (!gatherInputs(files, follow, archive, inputs, total))
         return 1;
     ArchiveOptions options = given;
     struct stat st {};
