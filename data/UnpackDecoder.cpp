@@ -375,6 +375,17 @@ bool UnpackDecoder::decodeLzRun(bool& tableSwitch)
         if (s < 256) {
             window[pos++] = uint8_t(s);
             --left;
+            // More literals from the same load while it holds a peek's 16 bits, each
+            // after the same checks as a symbol of its own.
+            while (b.used <= 41 && left >= 0 && bitPos + b.used <= stopBit && pos + longestSymbolOutput <= windowSize &&
+                   !(((flushPos - pos) & windowMask) < flushMargin && flushPos != pos)) {
+                uint32_t q = ld.quick[(uint32_t((b.w << b.used) >> 48) & 0xFFFE) >> (16 - DecodeTable::quickBits)];
+                if (q == 0 || (q >> 4) >= 256)
+                    break;
+                b.used += q & 15;
+                window[pos++] = uint8_t(q >> 4);
+                --left;
+            }
             bitPos += b.used;
             continue;
         }
