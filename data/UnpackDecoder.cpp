@@ -415,11 +415,32 @@ bool UnpackDecoder::decodeLzRun(bool& tableSwitch)
             distance = lz::shortBase[i] + 1 + b.take(lz::shortBits[i]);
         }
         bitPos += b.used;
-        writePos = pos;
-        remaining = left;
-        copy(length, distance);
-        pos = writePos;
-        left = remaining;
+        lastDist = distance;
+        oldDist[oldDistCount & 3] = distance;
+        ++oldDistCount;
+        lastLength = length;
+        left -= length;
+        const uint32_t from = (pos - distance) & windowMask;
+        if (from < pos && pos + length <= windowSize) {
+            // As byte by byte (see copy): steps no longer than the distance.
+            uint8_t* dst = window + pos;
+            const uint8_t* src = window + from;
+            uint32_t i = 0;
+            if (distance >= 16)
+                for (; i + 16 <= length; i += 16)
+                    std::memcpy(dst + i, src + i, 16);
+            else if (distance >= 8)
+                for (; i + 8 <= length; i += 8)
+                    std::memcpy(dst + i, src + i, 8);
+            for (; i < length; ++i)
+                dst[i] = src[i];
+            pos += length;
+        } else {
+            for (uint32_t i = 0; i < length; ++i) {
+                window[pos] = window[(pos - distance) & windowMask];
+                pos = (pos + 1) & windowMask;
+            }
+        }
     }
     in.inPos = int(bitPos >> 3);
     in.inBit = int(bitPos & 7);
