@@ -68,6 +68,7 @@ private:
     void noteWritten();
     void flushWindow(const UnpackEntry& entry);
     bool decodeAudioRun(bool& tableSwitch);
+    bool decodeLzRun(bool& tableSwitch);
     void decodeMatch(uint32_t s);
     void copy(uint32_t length, uint32_t distance);
 

@@ -136,10 +136,12 @@ TEST(ArchiveRead, AttributesAreReadByTheRulesOfTheHostThatMadeTheEntry)
         char kind = S_ISLNK(st.st_mode) ? 'l' : S_ISDIR(st.st_mode) ? 'd' : 'f';
         EXPECT_EQ(kind, c.kind);
         unsigned expected = c.mode ? c.mode : kind == 'd' ? 0755 : 0644;
-        if (kind != 'l')
+        if (kind != 'l') {
             EXPECT_EQ(st.st_mode & 07777, expected);
-        if (kind == 'f')
+        }
+        if (kind == 'f') {
             EXPECT_EQ(readText(p), std::string(c.entry.packed.begin(), c.entry.packed.end()));
+        }
         EXPECT_TRUE(has(tool(dir, "l a.rar").outText(), c.listed)) << tool(dir, "l a.rar").outText();
     }
 }

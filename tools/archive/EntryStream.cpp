@@ -8,41 +8,58 @@
 #include "data/EntryCipher.h"
 #include "data/UnpackDecoder.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
 #include <new>
+#include <unistd.h>
 
 namespace {
 
 constexpr size_t storedChunk = 256 * 1024; // bytes per read of a stored entry
 constexpr uint32_t largestEntry = 0xFFFFFFFFu;
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// The volumes of the set, opened one at a time as the parts ask for them.
+// The volumes of the set, opened one at a time as the parts ask for them, and read
+// at given offsets: entries follow each other, so a stream's seeks would only cost.
 class Volumes {
 public:
     explicit Volumes(const std::vector<std::string>& paths) : paths(paths) {}
+    ~Volumes()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Volumes(const Volumes&) = delete;
+    Volumes& operator=(const Volumes&) = delete;
 
-    std::FILE* at(int volume, long offset)
+    // Bytes read, fewer only at the end of the file; -1 when the volume cannot be read.
+    long read(int volume, long offset, uint8_t* out, size_t count)
     {
         if (volume != current) {
-            file.reset(std::fopen(paths[size_t(volume)].c_str(), "rb"));
-            current = file ? volume : -1;
-            if (file)
-                std::setvbuf(file.get(), nullptr, _IOFBF, 1 << 16);
+            if (fd >= 0)
+                ::close(fd);
+            fd = ::open(paths[size_t(volume)].c_str(), O_RDONLY | O_CLOEXEC);
+            current = fd >= 0 ? volume : -1;
         }
-        if (!file || std::fseek(file.get(), offset, SEEK_SET) != 0)
-            return nullptr;
-        return file.get();
+        if (fd < 0)
+            return -1;
+        size_t done = 0;
+        while (done < count) {
+            ssize_t n = ::pread(fd, out + done, count - done, off_t(offset) + off_t(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return -1;
+            if (n == 0)
+                break;
+            done += size_t(n);
+        }
+        return long(done);
     }
 
 private:
     const std::vector<std::string>& paths;
-    File file;
+    int fd = -1;
     int current = -1;
 };
 
@@ -64,21 +81,20 @@ public:
         int n = 0;
         while (n < count && !failed && part < entry.parts.size()) {
             const EntryPart& p = entry.parts[part];
-            if (!file && !(file = volumes.at(p.volume, p.dataOffset))) {
-                failed = true;
-                break;
-            }
             if (partRead == p.packedSize) {
                 closePart();
                 continue;
             }
             size_t want = std::min<size_t>(size_t(count - n), p.packedSize - partRead);
-            size_t got = std::fread(destination + n, 1, want, file);
-            partCrc = crc32Update(partCrc, destination + n, got);
+            long got = volumes.read(p.volume, p.dataOffset + long(partRead), destination + n, want);
+            if (got < long(want))
+                failed = true; // unreadable, or shorter than its listing: it changed under us
+            if (got <= 0)
+                break;
+            if (entry.parts.size() > 1)
+                partCrc = crc32Update(partCrc, destination + n, size_t(got));
             partRead += uint32_t(got);
             n += int(got);
-            if (got < want)
-                failed = true; // the file is shorter than its listing: it changed under us
         }
         if (enciphered)
             for (int offset = 0; offset < n; offset += EntryCipher::blockSize)
@@ -96,7 +112,6 @@ private:
         const EntryPart& p = entry.parts[part];
         if (part + 1 < entry.parts.size() && p.crc != crc32Finish(partCrc) && p.crc != entry.crc)
             badPart = true;
-        file = nullptr;
         partRead = 0;
         partCrc = crc32Start;
         ++part;
@@ -104,7 +119,6 @@ private:
 
     Volumes& volumes;
     const ListedEntry& entry;
-    std::FILE* file = nullptr;
     size_t part = 0;
     uint32_t partRead = 0;
     uint32_t partCrc = crc32Start;

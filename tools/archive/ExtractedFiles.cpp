@@ -59,9 +59,11 @@ bool setFacts(int fd, const EntryFacts& facts)
 // The directory as a path the staged file can open without walking any link.
 std::string throughDescriptor(int fd, const std::string& fallback)
 {
-    std::string path = "/proc/self/fd/" + std::to_string(fd);
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? path : fallback;
+    static const bool procMounted = [] {
+        struct stat st {};
+        return ::stat("/proc/self/fd", &st) == 0 && S_ISDIR(st.st_mode);
+    }();
+    return procMounted ? "/proc/self/fd/" + std::to_string(fd) : fallback;
 }
 
 } // namespace
@@ -163,11 +165,7 @@ bool ExtractTarget::openFile(const std::string& relative, std::string* why)
     int dir = openParents(parts, parts.size() - 1, why);
     if (dir < 0)
         return false;
-    struct stat st {};
-    if (!overwrite && ::fstatat(dir, parts.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        *why = shown(relative) + " exists; give -f to overwrite it";
-        return false;
-    }
+    // A file that exists shows at the commit, which never replaces it without -f.
     std::string folder = throughDescriptor(dir, root + (parts.size() > 1 ? "/" + joined(parts, parts.size() - 1) : ""));
     std::string error;
     if (!staged.open(folder + "/" + parts.back(), overwrite ? output::Existing::replace : output::Existing::keep,
