@@ -7,7 +7,7 @@
 #include "data/Crc32.h"
 #include "data/EntryCipher.h"
 #include "data/EntryEncoder.h"
-#include "data/StoredName.h"
+#include "data/FileBlocks.h"
 #include "output/StagedOutput.h"
 
 #include <algorithm>
@@ -27,107 +27,14 @@
 
 namespace {
 
-constexpr uint8_t methodCompressed = 0x33;
-constexpr uint16_t dictionary1M = 0x0080; // file flags: the window is 1 MiB
-constexpr uint8_t unpackVersion = 20;
-constexpr uint64_t largestEntry = 0x7FFFFFFF; // bytes: the reader's sizes are signed 32-bit
 constexpr size_t pieceBytes = size_t(1) << 20; // read from a file at a time
 constexpr uint64_t streamFrom = uint64_t(8) << 20; // bytes: larger files are packed as they are read
 
-void putU16(std::vector<uint8_t>& out, uint32_t v)
-{
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
-void putU32(std::vector<uint8_t>& out, uint32_t v)
-{
-    putU16(out, v & 0xFFFF);
-    putU16(out, v >> 16);
-}
-
-// The header CRC covers everything after the CRC field itself.
-void sealHeader(std::vector<uint8_t>& header)
-{
-    uint32_t crc = crc32(header.data() + 2, header.size() - 2) & 0xFFFF;
-    header[0] = uint8_t(crc);
-    header[1] = uint8_t(crc >> 8);
-}
-
-std::vector<uint8_t> mainHeader(bool solid)
-{
-    std::vector<uint8_t> h;
-    putU16(h, 0);
-    h.push_back(archive::mainBlock);
-    putU16(h, solid ? archive::mainSolid : 0);
-    putU16(h, archive::mainHeaderSize);
-    putU16(h, 0);
-    putU32(h, 0);
-    sealHeader(h);
-    return h;
-}
-
-struct PackedEntry {
+struct PackedEntry : BlockFields {
     std::vector<uint8_t> data;
-    uint16_t flags = archive::dataFollows | dictionary1M;
-    uint8_t method = archive::methodStored;
-    uint64_t packedSize = 0; // bytes, whether in data or already written
-    uint64_t size = 0;       // unpacked bytes
-    uint32_t crc = 0;
     bool streamHere = false; // left to the writer, which reads the file as it packs
     std::string error;       // the entry's file could not be read
 };
-
-std::vector<uint8_t> fileHeader(const ArchiveInput& entry, const PackedEntry& packed)
-{
-    bool twoPart = false;
-    const std::string stored = storedNameOf(entry.name, &twoPart);
-    uint16_t flags = packed.flags;
-    if (twoPart)
-        flags |= archive::fileTwoPartName;
-    if (isDirectoryInput(entry))
-        flags |= archive::fileDictionaryBits;
-    std::vector<uint8_t> h;
-    putU16(h, 0);
-    h.push_back(archive::fileBlock);
-    putU16(h, flags);
-    putU16(h, uint32_t(archive::fileHeaderSize + stored.size()));
-    putU32(h, uint32_t(packed.packedSize));
-    putU32(h, uint32_t(packed.size));
-    h.push_back(entry.hostOs);
-    putU32(h, packed.crc);
-    putU32(h, entry.dosTime);
-    h.push_back(unpackVersion);
-    h.push_back(packed.method);
-    putU16(h, uint32_t(stored.size()));
-    putU32(h, entry.attributes);
-    h.insert(h.end(), stored.begin(), stored.end());
-    sealHeader(h);
-    return h;
-}
-
-bool checkInput(const ArchiveInput& entry, std::string* error)
-{
-    bool twoPart = false;
-    const size_t stored = storedNameOf(entry.name, &twoPart).size();
-    if (entry.name.empty()) {
-        *error = "an entry needs a name";
-        return false;
-    }
-    if (stored > size_t(maxArchiveName)) {
-        *error = "entry name too long: '" + entry.name + "' takes " + std::to_string(stored) +
-                 " bytes in the archive, where " + std::to_string(maxArchiveName) + " is the most" +
-                 (twoPart ? " (a name with characters beyond ASCII is stored twice, as text and as 16-bit "
-                            "characters: about 2.25 bytes a character)"
-                          : "");
-        return false;
-    }
-    if (inputSize(entry) > largestEntry) {
-        *error = "entry too large for the format (2 GiB at most): " + entry.name;
-        return false;
-    }
-    return true;
-}
 
 // Enciphers the packed bytes as they go by, in whole 16-byte blocks; the bytes
 // of a block not yet complete wait for the next call.
@@ -454,7 +361,7 @@ bool streamEntry(std::FILE* out, const ArchiveInput& entry, const ArchiveOptions
                  bool& encoderUsed, Progress& progress, PackedEntry& packed, std::string* error)
 {
     const off_t headerAt = ftello(out);
-    const size_t headerBytes = fileHeader(entry, packed).size();
+    const size_t headerBytes = fileHeaderBlock(entry, packed).size();
     bool ok = std::fseek(out, long(headerBytes), SEEK_CUR) == 0;
     const bool continuing = options.solid && encoderUsed;
     if (ok && !options.store) {
@@ -473,7 +380,7 @@ bool streamEntry(std::FILE* out, const ArchiveInput& entry, const ArchiveOptions
     if (!options.passphrase.empty())
         packed.flags |= archive::fileEncrypted;
     const off_t end = ftello(out);
-    ok = ok && fseeko(out, headerAt, SEEK_SET) == 0 && writeAll(out, fileHeader(entry, packed)) &&
+    ok = ok && fseeko(out, headerAt, SEEK_SET) == 0 && writeAll(out, fileHeaderBlock(entry, packed)) &&
          fseeko(out, end, SEEK_SET) == 0;
     if (!packed.error.empty())
         *error = packed.error;
@@ -482,22 +389,10 @@ bool streamEntry(std::FILE* out, const ArchiveInput& entry, const ArchiveOptions
 
 } // namespace
 
-uint64_t inputSize(const ArchiveInput& entry)
-{
-    return entry.source.empty() ? entry.data.size() : entry.sourceSize;
-}
-
-bool isDirectoryInput(const ArchiveInput& entry)
-{
-    if (entry.hostOs == archive::hostUnix)
-        return (entry.attributes & 0170000) == 0040000;
-    return entry.attributes & 0x10;
-}
-
 std::vector<uint8_t> archiveHead(bool solid)
 {
     std::vector<uint8_t> head(archive::standardMarker, archive::standardMarker + archive::markerSize);
-    std::vector<uint8_t> main = mainHeader(solid);
+    std::vector<uint8_t> main = mainHeaderBlock(solid);
     head.insert(head.end(), main.begin(), main.end());
     return head;
 }
@@ -547,7 +442,7 @@ bool writeEntries(std::FILE* file, const std::vector<ArchiveInput>& entries, con
         if (packed.streamHere)
             ok = streamEntry(file, e, options, encoder, encoderUsed, state, packed, &failure);
         else
-            ok = packed.error.empty() && writeAll(file, fileHeader(e, packed)) && writeAll(file, packed.data);
+            ok = packed.error.empty() && writeAll(file, fileHeaderBlock(e, packed)) && writeAll(file, packed.data);
         if (!packed.error.empty())
             failure = packed.error;
         state.done += inputSize(e);

@@ -2,11 +2,10 @@
 // channels, with new tables or with the ones in force.
 #include "data/EntryEncoder.h"
 
+#include "data/BlockSurvey.h"
 #include "data/LzSymbols.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <system_error>
 #include <type_traits>
 
@@ -225,44 +224,13 @@ void EntryEncoder::enterBlock(size_t end, bool unparsed)
 }
 
 // Data compressed already (packages, pictures, music) leaves a parse nothing to
-// find: its bytes are near uniform, hardly any of its 8-byte strings comes twice,
-// and no sampled position matches anything earlier at length. Such a block is
-// coded as literals, at a small part of a full parse's time.
+// find; such a block is coded as literals, at a small part of a full parse's time.
+// Its positions still enter the finder, so a later copy of it is found.
 bool EntryEncoder::looksIncompressible(size_t begin, size_t end) const
 {
-    constexpr double uniformShare = 0.995; // of 8 bits a byte, order-0
-    constexpr uint32_t longMatch = 12;     // bytes
-    if (end - begin < blockBytes / 2)
-        return false;
-    uint32_t counts[256] = {};
-    for (size_t i = begin; i < end; ++i)
-        ++counts[window[i]];
-    const double n = double(end - begin);
-    double bits = 0;
-    for (uint32_t c : counts)
-        if (c)
-            bits -= double(c) * std::log2(double(c) / n);
-    return bits >= uniformShare * 8 * n && !repeatsInside(begin, end) &&
-           !parser.anyLongMatch(window.data(), begin, end, longMatch);
-}
-
-// Whether more than a few of the block's 8-byte strings come again inside it.
-bool EntryEncoder::repeatsInside(size_t begin, size_t end) const
-{
-    constexpr int tableBits = 15;
-    constexpr size_t word = 8; // bytes
-    std::vector<uint32_t> last(size_t(1) << tableBits, UINT32_MAX);
-    const size_t allowed = (end - begin) / 512;
-    size_t repeats = 0;
-    for (size_t i = begin; i + word <= end; ++i) {
-        uint64_t v;
-        std::memcpy(&v, &window[i], word);
-        uint32_t& slot = last[size_t((v * 0x9E3779B97F4A7C15ull) >> (64 - tableBits))];
-        if (slot != UINT32_MAX && std::memcmp(&window[slot], &window[i], word) == 0 && ++repeats > allowed)
-            return true;
-        slot = uint32_t(i);
-    }
-    return false;
+    constexpr uint32_t longMatch = 12; // bytes
+    return end - begin >= blockBytes / 2 && nearUniform(&window[begin], end - begin) &&
+           !repeatsInside(&window[begin], end - begin) && !parser.anyLongMatch(window.data(), begin, end, longMatch);
 }
 
 void EntryEncoder::settleFinder()

@@ -63,7 +63,6 @@ private:
     void codeBlocks(size_t held, std::vector<uint8_t>& out, void (*progress)(void*, size_t), void* context);
     void enterBlock(size_t end, bool unparsed);
     bool looksIncompressible(size_t begin, size_t end) const;
-    bool repeatsInside(size_t begin, size_t end) const;
     void settleFinder();
     void trimHistory();
     void encodeBlock(size_t begin, size_t end, BitWriter& out);
