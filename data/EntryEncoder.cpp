@@ -191,7 +191,6 @@ void EntryEncoder::encodeBlock(size_t begin, size_t end, BitWriter& out)
 {
     AudioTrial audioTrial;
     LzTrial lzTrial;
-    settleFinder();
     literalsOnly = looksIncompressible(begin, end);
     if (multimedia < 0)
         tryBoth(begin, end, audioTrial, lzTrial);
@@ -226,11 +225,14 @@ void EntryEncoder::enterBlock(size_t end, bool unparsed)
 // Data compressed already (packages, pictures, music) leaves a parse nothing to
 // find; such a block is coded as literals, at a small part of a full parse's time.
 // Its positions still enter the finder, so a later copy of it is found.
-bool EntryEncoder::looksIncompressible(size_t begin, size_t end) const
+bool EntryEncoder::looksIncompressible(size_t begin, size_t end)
 {
     constexpr uint32_t longMatch = 12; // bytes
-    return end - begin >= blockBytes / 2 && nearUniform(&window[begin], end - begin) &&
-           !repeatsInside(&window[begin], end - begin) && !parser.anyLongMatch(window.data(), begin, end, longMatch);
+    if (end - begin < blockBytes / 2 || !nearUniform(&window[begin], end - begin) ||
+        repeatsInside(&window[begin], end - begin))
+        return false;
+    settleFinder(); // only now: the finder may go on entering the last block beside the looks above
+    return !parser.anyLongMatch(window.data(), begin, end, longMatch);
 }
 
 void EntryEncoder::settleFinder()

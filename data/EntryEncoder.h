@@ -62,7 +62,7 @@ private:
     void restart();
     void codeBlocks(size_t held, std::vector<uint8_t>& out, void (*progress)(void*, size_t), void* context);
     void enterBlock(size_t end, bool unparsed);
-    bool looksIncompressible(size_t begin, size_t end) const;
+    bool looksIncompressible(size_t begin, size_t end);
     void settleFinder();
     void trimHistory();
     void encodeBlock(size_t begin, size_t end, BitWriter& out);
