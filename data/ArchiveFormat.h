@@ -19,6 +19,11 @@ constexpr uint16_t fileEncrypted = 0x0004; // file header flags
 constexpr uint16_t fileSolid = 0x0010;
 constexpr uint16_t dataFollows = 0x8000;   // any block: a 4-byte data size follows
 
+constexpr uint16_t fileTwoPartName = 0x0200; // the name field holds text, a zero, then the wide name
+constexpr uint16_t fileDictionaryBits = 0x00E0; // all set: a directory entry
+
+constexpr uint8_t hostUnix = 3; // attributes hold the st_mode
+
 constexpr uint8_t methodStored = 0x30;
 constexpr uint8_t firstVersion = 13;       // unpack versions the reader accepts
 constexpr uint8_t lastVersion = 20;

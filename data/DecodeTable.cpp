@@ -6,16 +6,30 @@
 
 namespace {
 
+// The smallest length whose limit lies above v, as codeLength finds it, but moving
+// on from the last answer: the limits only grow, and v grows from call to call.
+struct LengthWalk {
+    const DecodeTable& t;
+    int b = 1;
+    int at(uint32_t v)
+    {
+        while (b <= 14 && v >= t.limits[b])
+            ++b;
+        return b;
+    }
+};
+
 // The slow path's result for every short peek, so the quick table changes nothing.
 void buildQuick(DecodeTable& t)
 {
     constexpr int shift = 16 - DecodeTable::quickBits;
+    LengthWalk first{t}, last{t};
     for (uint32_t top = 0; top < (1u << DecodeTable::quickBits); ++top) {
         uint32_t v = top << shift;
-        int b = codeLength(t, v);
+        int b = first.at(v);
         uint32_t vLast = (v | ((1u << shift) - 1)) & 0xFFFE;
         // Only when every peek with these top bits decodes the same way.
-        if (b > DecodeTable::quickBits || codeLength(t, vLast) != b) {
+        if (b > DecodeTable::quickBits || last.at(vLast) != b) {
             t.quick[top] = 0;
             continue;
         }

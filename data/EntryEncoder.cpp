@@ -2,6 +2,7 @@
 // channels, with new tables or with the ones in force.
 #include "data/EntryEncoder.h"
 
+#include "data/BlockSurvey.h"
 #include "data/LzSymbols.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@ using namespace lz;
 namespace {
 
 constexpr size_t blockBytes = 128 * 1024; // input bytes per coding decision
+constexpr size_t audioSlices = 4;         // sampled through a block: enough to pick the channel count
 constexpr int audioSwitch = 256;
 constexpr int headerBits = 4;
 constexpr int tailBytes = 2;
@@ -107,56 +109,96 @@ void EntryEncoder::restart()
 std::vector<uint8_t> EntryEncoder::encode(const uint8_t* data, size_t size, bool continuing,
                                           void (*progress)(void*, size_t), void* context)
 {
+    std::vector<uint8_t> out;
+    beginEntry(continuing);
+    feed(data, size, out, progress, context);
+    finishEntry(out, progress, context);
+    return out;
+}
+
+void EntryEncoder::beginEntry(bool continuing)
+{
     settleFinder();
     if (!continuing || mode < 0)
         restart();
     atEntryStart = !continuing || mode < 0;
-    trimHistory();
-    size_t begin = window.size();
+    bits = BitWriter{};
+    coded = window.size();
+    entryBytes = 0;
+}
+
+void EntryEncoder::feed(const uint8_t* data, size_t size, std::vector<uint8_t>& out,
+                        void (*progress)(void*, size_t), void* context)
+{
+    settleFinder(); // the finder may still be reading the window
     window.insert(window.end(), data, data + size);
-    BitWriter out;
-    if (size == 0 && atEntryStart) {
+    entryBytes += size;
+    // A block is coded once the finder can see past its end as it would with the
+    // whole entry in hand.
+    constexpr size_t lookahead = 8; // bytes
+    codeBlocks(blockBytes + lookahead, out, progress, context);
+}
+
+void EntryEncoder::finishEntry(std::vector<uint8_t>& out, void (*progress)(void*, size_t), void* context)
+{
+    if (entryBytes == 0 && atEntryStart) {
         LzTrial empty;
         empty.counts.assign(lzTableSize, 0);
         empty.newTables = true;
-        writeLz(out, empty);
+        writeLz(bits, empty);
     }
-    for (size_t at = begin; at < window.size(); at += blockBytes) {
-        encodeBlock(at, std::min(window.size(), at + blockBytes), out);
-        if (progress)
-            progress(context, std::min(window.size(), at + blockBytes) - begin);
-    }
-    writeTrailer(out);
-    out.alignToByte();
+    codeBlocks(0, out, progress, context);
+    writeTrailer(bits);
+    bits.alignToByte();
     // Independent decoders read a little ahead of the last symbol.
     for (int i = 0; i < tailBytes; ++i)
-        out.put(0, 8);
-    return std::move(out.bytes);
+        bits.put(0, 8);
+    out.insert(out.end(), bits.bytes.begin(), bits.bytes.end());
+    bits.bytes.clear();
 }
 
-// A solid run keeps only the last window's worth of history (and a little more, so
-// trims are rare), whatever the archive's size.
+// Codes blocks while more than `held` bytes of the window are left uncoded; the
+// last block may end short only at the entry's end (held = 0).
+void EntryEncoder::codeBlocks(size_t held, std::vector<uint8_t>& out, void (*progress)(void*, size_t), void* context)
+{
+    while (window.size() - coded > held) {
+        trimHistory();
+        size_t end = std::min(window.size(), coded + blockBytes);
+        encodeBlock(coded, end, bits);
+        coded = end;
+        out.insert(out.end(), bits.bytes.begin(), bits.bytes.end());
+        bits.bytes.clear();
+        if (progress)
+            progress(context, entryBytes - (window.size() - coded));
+    }
+}
+
+// Only the last window's worth of history is kept (and a little more, so trims
+// are rare), whatever the size of an entry or of a solid run.
 void EntryEncoder::trimHistory()
 {
     constexpr size_t keepAtMost = 4u << 20; // bytes
-    if (window.size() < keepAtMost)
+    if (coded < keepAtMost)
         return;
-    size_t shift = (window.size() - windowSize) / windowSize * windowSize;
+    settleFinder();
+    size_t shift = (coded - windowSize) / windowSize * windowSize;
     window.erase(window.begin(), window.begin() + std::ptrdiff_t(shift));
     parser.rebase(shift);
+    coded -= shift;
 }
 
 void EntryEncoder::encodeBlock(size_t begin, size_t end, BitWriter& out)
 {
     AudioTrial audioTrial;
     LzTrial lzTrial;
+    literalsOnly = looksIncompressible(begin, end);
     if (multimedia < 0)
         tryBoth(begin, end, audioTrial, lzTrial);
     else if (multimedia == 0)
         tryLz(begin, end, lzTrial);
     else
         tryAudio(begin, end, multimedia, audioTrial);
-    enterBlock(end, lzTrial.tokens.empty());
+    enterBlock(end, lzTrial.tokens.empty() || literalsOnly);
     if (lzTrial.bits <= audioTrial.bits)
         writeLz(out, lzTrial);
     else
@@ -180,6 +222,19 @@ void EntryEncoder::enterBlock(size_t end, bool unparsed)
     parser.skipTo(window.data(), end, window.size());
 }
 
+// Data compressed already (packages, pictures, music) leaves a parse nothing to
+// find; such a block is coded as literals, at a small part of a full parse's time.
+// Its positions still enter the finder, so a later copy of it is found.
+bool EntryEncoder::looksIncompressible(size_t begin, size_t end)
+{
+    constexpr uint32_t longMatch = 12; // bytes
+    if (end - begin < blockBytes / 2 || !nearUniform(&window[begin], end - begin) ||
+        repeatsInside(&window[begin], end - begin))
+        return false;
+    settleFinder(); // only now: the finder may go on entering the last block beside the looks above
+    return !parser.anyLongMatch(window.data(), begin, end, longMatch);
+}
+
 void EntryEncoder::settleFinder()
 {
     if (entering.valid())
@@ -193,10 +248,19 @@ void EntryEncoder::tryBoth(size_t begin, size_t end, AudioTrial& audioTrial, LzT
 {
     constexpr size_t sliceBytes = 2040; // a multiple of every channel count
     constexpr size_t sampleBytes = 4096;
-    constexpr double clearMargin = 1.25; // a mode this much worse in full is not tried in full
+    constexpr double clearMargin = 1.02; // a mode this much worse in full is not tried in full
     constexpr double sampleMargin = 1.1; // nor LZ this much worse on the first bytes
     // Channel counts this near the best are all tried in full.
     const double closeCall = thorough ? 1.03 : 1.0;
+    // A block too small to sample is tried whole in every mode; where LZ packs it
+    // this tightly (text, code) the predictor cannot win, and is not run.
+    constexpr double lzSurely = 3.5; // bits a byte
+    const bool small = (end - begin) / audioSlices < sliceBytes;
+    if (small) {
+        tryLz(begin, end, lzTrial);
+        if (double(lzTrial.bits) < lzSurely * double(end - begin))
+            return;
+    }
     AudioTrial samples[4];
     int bestCount = 1;
     for (int c = 1; c <= 4; ++c) {
@@ -205,18 +269,21 @@ void EntryEncoder::tryBoth(size_t begin, size_t end, AudioTrial& audioTrial, LzT
             bestCount = c;
     }
     const AudioTrial& sample = samples[bestCount - 1];
-    if (sample.symbols.size() == end - begin) { // the block was too small to sample
+    if (small) {
         audioTrial = std::move(samples[bestCount - 1]);
-        tryLz(begin, end, lzTrial);
         return;
     }
-    size_t sampleEnd = std::min(end, begin + sampleBytes);
-    if (sample.bits >= uint64_t(end - begin) * 7 || sampleEnd == end ||
-        lzMayWin(begin, sampleEnd, sample.channels, sampleMargin)) {
+    if (sample.bits >= uint64_t(end - begin) * 7 || end - begin <= sampleBytes ||
+        lzMayWin(begin, end, sampleBytes, sample.channels, sampleMargin)) {
         tryLz(begin, end, lzTrial);
         if (double(lzTrial.bits) * clearMargin < double(sample.bits))
             return;
     }
+    // Over compressed data the predictor gains nothing either, unless the
+    // samples said so.
+    constexpr double hopeless = 0.97 * 8; // bits a byte
+    if (literalsOnly && double(sample.bits) >= hopeless * double(end - begin))
+        return;
     for (const AudioTrial& s : samples) {
         if (double(s.bits) > double(sample.bits) * closeCall)
             continue;
@@ -227,10 +294,12 @@ void EntryEncoder::tryBoth(size_t begin, size_t end, AudioTrial& audioTrial, LzT
     }
 }
 
-// Where multimedia coding does well, LZ on the first bytes of the block decides
-// whether the full LZ search is worth it. After a sample where LZ lost by far, the
-// next few blocks of the run are not sampled.
-bool EntryEncoder::lzMayWin(size_t begin, size_t sampleEnd, int channels, double margin)
+// Where multimedia coding does well, LZ on a sample of the block decides whether
+// the full LZ search is worth it. The sample has history behind it, as the full
+// search would: the block's first bytes, or at an entry's start its middle ones
+// (a tone repeats only every few thousand bytes). After a sample where LZ lost
+// by far, the next few blocks of the run are not sampled.
+bool EntryEncoder::lzMayWin(size_t begin, size_t end, size_t sampleBytes, int channels, double margin)
 {
     constexpr double farBehind = 1.5;
     const int restAfterFarBehind = thorough ? 3 : 7; // blocks
@@ -238,6 +307,12 @@ bool EntryEncoder::lzMayWin(size_t begin, size_t sampleEnd, int channels, double
         --lzRestingBlocks;
         return false;
     }
+    constexpr size_t enoughHistory = blockBytes / 2; // bytes
+    constexpr size_t everyChannelCount = 12;        // keeps each byte on its channel
+    size_t sampleStart = begin;
+    if (begin < enoughHistory)
+        sampleStart += (end - begin - sampleBytes) / 2 / everyChannelCount * everyChannelCount;
+    const size_t sampleEnd = sampleStart + sampleBytes;
     settleFinder();
     LzTrial lz;
     parser.beginTrial();
@@ -245,11 +320,11 @@ bool EntryEncoder::lzMayWin(size_t begin, size_t sampleEnd, int channels, double
     LzEffort rough = effort;
     rough.chainLimit = std::min(rough.chainLimit, 8);
     parser.setEffort(rough);
-    tryLz(begin, sampleEnd, lz);
+    tryLz(sampleStart, sampleEnd, lz);
     parser.setEffort(effort);
     parser.rollBack();
     AudioTrial sample;
-    tryAudio(begin, sampleEnd, channels, sample);
+    tryAudio(sampleStart, sampleEnd, channels, sample);
     uint64_t audioBits = 0;
     for (int ch = 0; ch < channels; ++ch)
         audioBits += codedBits(sample.counts[ch], codeLengths(sample.counts[ch]));
@@ -281,7 +356,13 @@ void EntryEncoder::tryLz(size_t begin, size_t end, LzTrial& trial)
 {
     settleFinder();
     trial.history = history;
-    parser.parse(window.data(), begin, end, window.size(), trial.history, costs, trial.tokens);
+    if (literalsOnly) {
+        trial.tokens.clear();
+        for (size_t i = begin; i < end; ++i)
+            trial.tokens.push_back({window[i], 0, 0, 0});
+    } else {
+        parser.parse(window.data(), begin, end, window.size(), trial.history, costs, trial.tokens);
+    }
     trial.counts.assign(lzTableSize, 0);
     for (const LzToken& t : trial.tokens) {
         countToken(t, trial.counts);
@@ -352,8 +433,7 @@ void EntryEncoder::tryAudio(size_t begin, size_t end, int channels, AudioTrial& 
         trial.state.current = 0;
     for (auto& c : trial.counts)
         c.assign(audioTableSize, 0);
-    constexpr size_t slices = 8;
-    size_t stride = (end - begin) / slices;
+    size_t stride = (end - begin) / audioSlices;
     if (!sliceBytes || stride < sliceBytes)
         sliceBytes = stride = end - begin;
     size_t sampled = (end - begin) / stride * sliceBytes;

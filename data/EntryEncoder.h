@@ -28,6 +28,14 @@ public:
     std::vector<uint8_t> encode(const uint8_t* data, size_t size, bool continuing,
                                 void (*progress)(void*, size_t) = nullptr, void* context = nullptr);
 
+    // The same in pieces, so an entry of any size takes a bounded window of memory:
+    // beginEntry, feed each piece, finishEntry. The packed bytes made so far are
+    // appended to out; the result does not depend on how the entry is cut.
+    void beginEntry(bool continuing);
+    void feed(const uint8_t* data, size_t size, std::vector<uint8_t>& out, void (*progress)(void*, size_t) = nullptr,
+              void* context = nullptr);
+    void finishEntry(std::vector<uint8_t>& out, void (*progress)(void*, size_t) = nullptr, void* context = nullptr);
+
 private:
     struct AudioState {
         AudioChannel channels[4] = {};
@@ -52,13 +60,15 @@ private:
     };
 
     void restart();
+    void codeBlocks(size_t held, std::vector<uint8_t>& out, void (*progress)(void*, size_t), void* context);
     void enterBlock(size_t end, bool unparsed);
+    bool looksIncompressible(size_t begin, size_t end);
     void settleFinder();
     void trimHistory();
     void encodeBlock(size_t begin, size_t end, BitWriter& out);
     void tryLz(size_t begin, size_t end, LzTrial& trial);
     void tryBoth(size_t begin, size_t end, AudioTrial& audioTrial, LzTrial& lzTrial);
-    bool lzMayWin(size_t begin, size_t sampleEnd, int channels, double margin);
+    bool lzMayWin(size_t begin, size_t end, size_t sampleBytes, int channels, double margin);
     // sliceBytes: only slices of that many bytes, spread through the block, are run.
     void tryAudio(size_t begin, size_t end, int channels, AudioTrial& trial, size_t sliceBytes = 0) const;
     void costAudio(AudioTrial& trial, double scale) const;
@@ -79,8 +89,12 @@ private:
     int mode = -1; // -1 before the first table set, 0 LZ, 1..4 multimedia channels
     int lzRestingBlocks = 0; // blocks whose LZ sample is skipped
     bool atEntryStart = false; // a fresh entry reads its tables without a switch symbol
+    bool literalsOnly = false; // the block being coded: no parse, see looksIncompressible
     HuffmanCode lzCode;
     HuffmanCode audioCodes[4];
     AudioState audio;
     std::future<void> entering; // positions going into the finder beside the next block's trials
+    BitWriter bits;             // the entry's packed stream, drained to the caller block by block
+    size_t coded = 0;           // window bytes below this are coded
+    size_t entryBytes = 0;      // bytes of the entry fed so far
 };

@@ -1,5 +1,5 @@
-// Length-limited Huffman codes by package-merge, which gives the optimal lengths
-// under the limit and always a complete code.
+// Length-limited Huffman codes: Huffman's where they keep to the limit, else by
+// package-merge; both give the optimal lengths under it and a complete code.
 #include "data/HuffmanCode.h"
 
 #include <algorithm>
@@ -41,6 +41,33 @@ std::vector<std::vector<Item>> packageLevels(const std::vector<Item>& leaves, in
     return levels;
 }
 
+// Plain Huffman lengths of the sorted leaves, by two queues (leaves, then the
+// packages made in increasing weight); false when one is over maxLength.
+bool huffmanLengths(const std::vector<Item>& leaves, int maxLength, std::vector<uint8_t>& lengths)
+{
+    const size_t n = leaves.size(), nodes = 2 * n - 1;
+    std::vector<uint64_t> weight(nodes);
+    std::vector<uint32_t> parent(nodes);
+    for (size_t i = 0; i < n; ++i)
+        weight[i] = leaves[i].weight;
+    size_t leaf = 0, inner = n;
+    for (size_t made = n; made < nodes; ++made) {
+        auto pick = [&] { return leaf < n && (inner >= made || weight[leaf] <= weight[inner]) ? leaf++ : inner++; };
+        size_t a = pick(), b = pick();
+        weight[made] = weight[a] + weight[b];
+        parent[a] = parent[b] = uint32_t(made);
+    }
+    std::vector<uint8_t> depth(nodes, 0);
+    for (size_t i = nodes - 1; i-- > 0;) {
+        depth[i] = uint8_t(depth[parent[i]] + 1);
+        if (depth[i] > maxLength)
+            return false;
+    }
+    for (size_t i = 0; i < n; ++i)
+        lengths[size_t(leaves[i].leaf)] = depth[i];
+    return true;
+}
+
 } // namespace
 
 std::vector<uint8_t> codeLengths(const std::vector<uint32_t>& counts, int maxLength)
@@ -56,6 +83,9 @@ std::vector<uint8_t> codeLengths(const std::vector<uint32_t>& counts, int maxLen
         return paddedToTwo(lengths, int(leaves.size()));
     }
     std::stable_sort(leaves.begin(), leaves.end(), [](const Item& a, const Item& b) { return a.weight < b.weight; });
+    // Within the limit, Huffman's own lengths are the optimal ones, and much quicker.
+    if (huffmanLengths(leaves, maxLength, lengths))
+        return lengths;
     std::vector<std::vector<Item>> levels = packageLevels(leaves, maxLength);
     size_t take = 2 * leaves.size() - 2;
     for (int level = maxLength - 1; level >= 0; --level) {

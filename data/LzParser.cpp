@@ -147,3 +147,16 @@ void LzParser::parse(const uint8_t* data, size_t begin, size_t end, size_t size,
     }
     finder.insertUpTo(data, end, size);
 }
+
+bool LzParser::anyLongMatch(const uint8_t* data, size_t begin, size_t end, uint32_t length) const
+{
+    constexpr size_t slices = 16, run = 64; // positions
+    const size_t stride = (end - begin) / slices;
+    for (size_t slice = 0; stride >= run && slice < slices; ++slice)
+        for (size_t pos = begin + slice * stride; pos < begin + slice * stride + run; ++pos) {
+            finder.find(data, pos, end, maxMatch, uint32_t(std::min<size_t>(pos, maxDistance)), 4, candidates);
+            if (!candidates.empty() && candidates.back().length >= length)
+                return true;
+        }
+    return false;
+}

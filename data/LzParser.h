@@ -62,6 +62,9 @@ public:
     const LzEffort& currentEffort() const { return effort; }
     // Enters positions below end into the match finder without parsing them.
     void skipTo(const uint8_t* data, size_t end, size_t size) { finder.insertUpTo(data, end, size); }
+    // Whether any of the positions sampled in data[begin, end) starts a match of
+    // `length` bytes or more with what the finder holds.
+    bool anyLongMatch(const uint8_t* data, size_t begin, size_t end, uint32_t length) const;
     // A parse between these leaves the match finder as it was (see MatchFinder).
     void beginTrial() { finder.beginTrial(); }
     void rollBack() { finder.rollBack(); }
@@ -92,5 +95,5 @@ private:
 
     MatchFinder finder;
     LzEffort effort;
-    std::vector<MatchCandidate> candidates;
+    mutable std::vector<MatchCandidate> candidates; // scratch
 };

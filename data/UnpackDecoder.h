@@ -19,10 +19,21 @@ protected:
     ~PackedInput() = default;
 };
 
-// The delivered bytes of the wanted entry.
+// Takes the delivered bytes as they leave the window, so an entry of any size is
+// read through the window alone.
+class UnpackSink {
+public:
+    virtual void deliver(const uint8_t* bytes, uint32_t count) = 0;
+
+protected:
+    ~UnpackSink() = default;
+};
+
+// The delivered bytes of the wanted entry: into buffer, or to sink when it is set.
 struct UnpackOutput {
     uint8_t* buffer = nullptr; // unpackedSize bytes
     uint32_t count = 0;        // bytes delivered
+    UnpackSink* sink = nullptr;
 };
 
 struct UnpackEntry {
@@ -54,12 +65,17 @@ private:
     void readTables(PackedInput& input);
     void readCodeLengths(PackedInput& input, uint8_t* lengths, int tableSize);
     void readTrailingTables(PackedInput& input);
+    void noteWritten();
     void flushWindow(const UnpackEntry& entry);
     bool decodeAudioRun(bool& tableSwitch);
+    bool decodeLzRun(bool& tableSwitch);
     void decodeMatch(uint32_t s);
     void copy(uint32_t length, uint32_t distance);
 
     uint8_t* window = nullptr;
+    // Bytes 0 .. dirty of the window may be other than 0: clearing only those for a
+    // new entry keeps small entries from paying for the whole window.
+    uint32_t dirty = windowSize;
     uint32_t writePos = 0;
     uint32_t flushPos = 0;
     int64_t remaining = 0; // bytes still to produce, minus one

@@ -148,6 +148,7 @@ Staging& Staging::operator=(Staging&& other) noexcept
         name = std::exchange(other.name, {});
         folder = std::exchange(other.folder, -1);
         isFolder = other.isFolder;
+        durable = other.durable;
         existing = other.existing;
         removal = std::exchange(other.removal, nullptr);
     }
@@ -219,7 +220,8 @@ bool Staging::place(std::string* error)
     if (swapped && !removeEntry(folder, name.c_str()))
         sayLeftBehind(temporary.c_str());
     releaseRemoval(std::exchange(removal, nullptr));
-    syncFd(folder);
+    if (durable)
+        syncFd(folder);
     ::close(std::exchange(folder, -1));
     temporary.clear();
     return true;
@@ -316,7 +318,7 @@ bool StagedFile::commit(std::string* error)
         if (!flushed)
             errno = flushCause;
     }
-    if (!written || !syncFd(descriptor)) {
+    if (!written || (durable && !syncFd(descriptor))) {
         *error = failure("cannot write " + final, errno);
         discard();
         return false;

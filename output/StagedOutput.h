@@ -57,6 +57,8 @@ protected:
     std::string temporary, final, name; // name: the temporary's, inside `folder`
     int folder = -1;
     bool isFolder = false;
+    bool durable = true; // commit() fsyncs
+
     Existing existing = Existing::keep;
     Removal* removal = nullptr;
 };
@@ -89,6 +91,10 @@ public:
     bool commit(std::string* error);
     // Removes the temporary now; safe to call when nothing is open.
     void discard();
+    // From now on commit() renames without the two fsyncs, leaving the writing back to
+    // the system, as extractors of thousands of files do: the output still appears
+    // whole or not at all, but a crash soon after may lose it.
+    void leaveSyncToSystem() { durable = false; }
 
 private:
     int descriptor = -1;

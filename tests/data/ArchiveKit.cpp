@@ -163,6 +163,12 @@ void put32(Bytes& b, uint32_t v)
     put16(b, v & 0xFFFF);
     put16(b, v >> 16);
 }
+void setHeaderCrc(Bytes& b, size_t start, size_t end)
+{
+    uint32_t crc = crc32(b.data() + start + 2, end - start - 2);
+    b[start] = uint8_t(crc);
+    b[start + 1] = uint8_t(crc >> 8);
+}
 } // namespace
 
 Bytes fileBlock(const Entry& e)
@@ -174,15 +180,16 @@ Bytes fileBlock(const Entry& e)
     put16(b, uint32_t(32 + e.name.size() + e.headerExtra.size()));
     put32(b, uint32_t(e.packed.size()));
     put32(b, e.unpackedSize);
-    b.push_back(3);
+    b.push_back(e.hostOs);
     put32(b, e.crc);
-    put32(b, 0);
+    put32(b, e.fileTime);
     b.push_back(e.version);
     b.push_back(e.method);
     put16(b, uint32_t(e.name.size()));
-    put32(b, 0x20);
+    put32(b, e.attributes);
     b.insert(b.end(), e.name.begin(), e.name.end());
     b.insert(b.end(), e.headerExtra.begin(), e.headerExtra.end());
+    setHeaderCrc(b, 0, b.size());
     b.insert(b.end(), e.packed.begin(), e.packed.end());
     return b;
 }
@@ -197,6 +204,7 @@ Bytes otherBlock(uint8_t type, const Bytes& body, bool dataFollows)
     if (dataFollows)
         put32(b, uint32_t(body.size()));
     b.insert(b.end(), body.begin(), body.end());
+    setHeaderCrc(b, 0, dataFollows && type != 0x77 ? 11 : b.size()); // an old sub-block's CRC covers its data
     return b;
 }
 
@@ -210,9 +218,16 @@ Bytes archive(const std::vector<Bytes>& blocks, const ArchiveOptions& o)
     put16(b, 0);
     put32(b, 0);
     b.insert(b.end(), o.mainExtra.begin(), o.mainExtra.end());
+    setHeaderCrc(b, 7, b.size());
     for (const Bytes& block : blocks)
         b.insert(b.end(), block.begin(), block.end());
     return b;
+}
+
+uint32_t dosTime(int year, int month, int day, int hour, int minute, int second)
+{
+    return uint32_t(year - 1980) << 25 | uint32_t(month) << 21 | uint32_t(day) << 16 | uint32_t(hour) << 11 |
+           uint32_t(minute) << 5 | uint32_t(second / 2);
 }
 
 Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }

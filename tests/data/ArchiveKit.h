@@ -68,6 +68,9 @@ struct Entry {
     uint8_t version = 20;
     uint8_t method = 0x30;
     Bytes headerExtra; // bytes after the name inside the header (comments, extra fields)
+    uint8_t hostOs = 3;
+    uint32_t attributes = 0x20; // DOS bits or a Unix mode, as hostOs says
+    uint32_t fileTime = 0;      // DOS date and time
 };
 
 Entry stored(const std::string& name, const Bytes& content);
@@ -75,6 +78,7 @@ Entry compressed(const std::string& name, const Bytes& packed, const Bytes& cont
 // Pads to whole cipher blocks and enciphers them as the reader deciphers them.
 Bytes encipher(const Bytes& plain, const std::string& passphrase);
 
+// Blocks carry the low 16 bits of their header's CRC-32, as archivers write it.
 Bytes fileBlock(const Entry& e);
 Bytes otherBlock(uint8_t type, const Bytes& body, bool dataFollows);
 
@@ -84,6 +88,9 @@ struct ArchiveOptions {
     Bytes mainExtra; // bytes inside the main header after its fixed part
 };
 Bytes archive(const std::vector<Bytes>& blocks, const ArchiveOptions& options = {});
+
+// DOS date and time of a local time.
+uint32_t dosTime(int year, int month, int day, int hour, int minute, int second);
 
 Bytes text(const std::string& s);
 // A fresh file in the test's own temporary folder.

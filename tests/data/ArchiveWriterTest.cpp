@@ -3,12 +3,15 @@
 #include "data/ArchiveReader.h"
 #include "data/ArchiveWriter.h"
 #include "data/Crc32.h"
+#include "data/StoredName.h"
 #include "WriterCorpus.h"
 
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -170,7 +173,7 @@ ArchiveOptions leveled(int level, int threads)
     return o;
 }
 
-// Every level reads back everywhere, a lower one is never smaller than the best,
+// Every level reads back everywhere, each is larger than the one above it,
 // and entries packed on several threads give the very bytes of one thread.
 TEST(ArchiveWriter, EveryLevelReadsBackAndThreadsChangeNoByte)
 {
@@ -194,9 +197,9 @@ TEST(ArchiveWriter, EveryLevelReadsBackAndThreadsChangeNoByte)
         if (haveUnar())
             expectUnarGives(one, entries, "", dir.path / ("out" + std::to_string(level)));
         uintmax_t size = fs::file_size(one);
-        if (level == 5)
-            best = size;
-        EXPECT_GE(size, best);
+        // Each level below another packs less tightly: they are not one in all but name.
+        EXPECT_GT(size, best) << "level " << level << " gives no more than the level above it";
+        best = size;
     }
 }
 
@@ -210,6 +213,28 @@ TEST(ArchiveWriter, CompressesAndPicksMultimediaForSamples)
 
     std::vector<ArchiveInput> text{{"t.txt", corpus::text(300000, 2)}};
     EXPECT_LT(archiveSize(text, options(false, false, -1, ""), dir.path / "t") * 3, 300000u);
+}
+
+// A pure tone repeats exactly every few thousand bytes, which LZ finds and the
+// predictor does not: automatic mode must not take the predictor for it.
+TEST(ArchiveWriter, AutomaticMultimediaIsNeverMuchLargerThanLz)
+{
+    TempDir dir("trox-writer");
+    Bytes tone;
+    for (int i = 0; i < 2 * 44100; ++i) {
+        int v = int(std::lround(12000 * std::sin(2 * M_PI * 440 * i / 44100.0)));
+        for (int channel = 0; channel < 2; ++channel)
+            corpus::put16(tone, v);
+    }
+    const std::pair<const char*, Bytes> inputs[] = {
+        {"tone", tone}, {"samples", corpus::audio16(400000, 2, 3)}, {"mesh", corpus::mesh(120)}, {"text", corpus::text(200000, 4)}};
+    for (const auto& [label, bytes] : inputs) {
+        SCOPED_TRACE(label);
+        std::vector<ArchiveInput> entry{{"e.bin", bytes}};
+        uintmax_t lz = archiveSize(entry, options(false, false, 0, ""), dir.path / "lz");
+        uintmax_t automatic = archiveSize(entry, options(false, false, -1, ""), dir.path / "auto");
+        EXPECT_LE(automatic * 100, lz * 101) << automatic << " bytes against " << lz << " with LZ only";
+    }
 }
 
 TEST(ArchiveWriter, SolidEntriesShareTheirHistory)
@@ -309,6 +334,123 @@ TEST(ArchiveWriter, RefusesWhatTheFormatCannotHold)
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(error.find('\n'), std::string::npos);
         EXPECT_FALSE(fs::exists(b.path));
+    }
+}
+
+// The file block of the first entry: flags, host, attributes and the name field.
+struct FirstBlock {
+    uint16_t flags;
+    uint8_t host;
+    uint32_t attributes;
+    Bytes name;
+};
+
+FirstBlock firstBlock(const std::string& archive)
+{
+    Bytes b = readFileBytes(archive);
+    size_t at = 7 + u16(b, 12);
+    return {u16(b, at + 3), b[at + 15], u32(b, at + 28),
+            Bytes(b.begin() + std::ptrdiff_t(at + 32), b.begin() + std::ptrdiff_t(at + 32 + u16(b, at + 26)))};
+}
+
+TEST(ArchiveWriter, NamesBeyondAsciiAreStoredInTwoParts)
+{
+    TempDir dir("trox-writer");
+    const std::string archive = (dir.path / "n.job").string();
+    std::string error;
+    // The format's own worked example, byte for byte.
+    ASSERT_TRUE(writeArchive(archive, {{"caf\xC3\xA9.txt", {1, 2, 3}}}, {}, &error)) << error;
+    FirstBlock b = firstBlock(archive);
+    EXPECT_EQ(b.flags & 0x0200, 0x0200);
+    const Bytes example{'c', 'a', 'f', '_', '.', 't', 'x', 't', 0, 0x00, 0x00, 0x63, 0x61, 0x66, 0xE9, 0x00, 0x2E, 0x74, 0x78, 0x74};
+    EXPECT_EQ(b.name, example);
+
+    ASSERT_TRUE(writeArchive(archive, {{"dir/plain.txt", {1}}}, {}, &error)) << error;
+    b = firstBlock(archive);
+    EXPECT_EQ(b.flags & 0x0200, 0) << "ASCII names stay text only";
+    EXPECT_EQ(b.name, (Bytes{'d', 'i', 'r', '\\', 'p', 'l', 'a', 'i', 'n', '.', 't', 'x', 't'}));
+
+    // unar shows each name as written.
+    const std::vector<std::string> names{
+        "caf\xC3\xA9.txt",
+        "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E/\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB.txt", // two high bytes
+        "\xCE\xB1\xCE\xB2\xCE\xB3-\xD0\xB4\xD0\xB5-\xC3\xA9", // Greek, Cyrillic and Latin: three high bytes
+        "smile\xF0\x9F\x98\x80.txt",                            // beyond 16 bits: a surrogate pair
+    };
+    std::vector<ArchiveInput> entries;
+    for (size_t i = 0; i < names.size(); ++i) {
+        bool twoPart = false;
+        storedNameOf(names[i], &twoPart);
+        EXPECT_TRUE(twoPart) << names[i];
+        entries.push_back({names[i], corpus::text(100 + i, uint32_t(i + 1))});
+    }
+    ASSERT_TRUE(writeArchive(archive, entries, {}, &error)) << error;
+    if (!haveUnar())
+        GTEST_SKIP() << "unar is not installed: the independent extractor check is skipped";
+    expectUnarGives(archive, entries, "", dir.path / "out");
+}
+
+// Entries read from files, piece by piece, give the bytes of the same entries
+// held in memory, whatever their size and kind; the large ones stay in bounded memory.
+TEST(ArchiveWriter, EntriesReadFromFilesMatchEntriesInMemory)
+{
+    TempDir dir("trox-writer");
+    Bytes large = corpus::records(9u << 20, 3); // beyond the size from which files are streamed
+    Bytes noise = corpus::noise(9u << 20, 4);   // compressed, it is larger: stored instead
+    Bytes text = corpus::text(70000, 5);
+    std::vector<ArchiveInput> inMemory{{"large.bin", large}, {"empty.bin", {}}, {"noise.bin", noise}, {"t.txt", text}};
+    std::vector<ArchiveInput> fromFiles = inMemory;
+    for (ArchiveInput& e : fromFiles) {
+        e.source = (dir.path / e.name).string();
+        writeFileBytes(e.source, e.data);
+        e.sourceSize = e.data.size();
+        e.data.clear();
+    }
+    ArchiveOptions variants[] = {options(false, false, -1, ""), options(false, true, -1, ""), options(true, false, 0, "pw"),
+                                 options(false, false, 0, "pw")};
+    for (ArchiveOptions& o : variants) {
+        o.level = 1; // the fastest: the path through the files is what differs, not the parse
+        SCOPED_TRACE(std::string(o.solid ? "solid " : "") + (o.store ? "stored " : "") + o.passphrase);
+        std::string a = (dir.path / "memory.job").string(), b = (dir.path / "files.job").string(), error;
+        ASSERT_TRUE(writeArchive(a, inMemory, o, &error)) << error;
+        ASSERT_TRUE(writeArchive(b, fromFiles, o, &error)) << error;
+        EXPECT_TRUE(readFileBytes(a) == readFileBytes(b));
+        expectReaderGives(b, inMemory[0], o.passphrase);
+        expectReaderGives(b, inMemory[2], o.passphrase);
+    }
+    std::string error;
+    fs::remove(fromFiles[3].source);
+    EXPECT_FALSE(writeArchive((dir.path / "gone.job").string(), fromFiles, {}, &error));
+    EXPECT_NE(error.find("cannot read " + fromFiles[3].source), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(dir.path / "gone.job"));
+}
+
+TEST(ArchiveWriter, UnixEntriesKeepTheirHostModeAndDirectoryFlags)
+{
+    TempDir dir("trox-writer");
+    const std::string archive = (dir.path / "u.job").string();
+    struct Kind {
+        uint32_t mode;
+        uint8_t host;
+        bool directory; // all dictionary bits set
+    };
+    const Kind kinds[] = {
+        {0100664, 3, false}, // bit 0x10 set, yet a file under Unix rules
+        {0040755, 3, true},
+        {0120777, 3, false},
+        {0x10, 0, true},     // a DOS directory
+        {0x20, 0, false},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.mode);
+        ArchiveInput e{"x", {}, 0x00210000, k.mode};
+        e.hostOs = k.host;
+        std::string error;
+        ASSERT_TRUE(writeArchive(archive, {e}, {}, &error)) << error;
+        FirstBlock b = firstBlock(archive);
+        EXPECT_EQ(b.host, k.host);
+        EXPECT_EQ(b.attributes, k.mode);
+        EXPECT_EQ(b.flags & 0x00E0, k.directory ? 0x00E0 : 0x0080);
     }
 }
 

@@ -405,6 +405,74 @@ TEST(UnpackDecoder, WindowWrapDeliversBothPiecesInOrder)
         ASSERT_EQ(d.out[i], uint8_t(i % 251)) << "at " << i;
 }
 
+// A stream of `total` bytes that wraps the window: 0, 1, ... 250 over and over.
+Bytes wrappingStream(uint32_t total, Model& m)
+{
+    StreamWriter w = flatWriter();
+    Bytes seed(251);
+    for (size_t i = 0; i < seed.size(); ++i)
+        seed[i] = uint8_t(i);
+    literals(w, m, seed);
+    while (total - m.out.size() >= 258) {
+        w.match(258, 251);
+        m.copy(258, 251);
+    }
+    while (m.out.size() < total)
+        literals(w, m, {uint8_t(m.out.size() % 251)});
+    return w.finish();
+}
+
+struct Collected final : UnpackSink {
+    Bytes bytes;
+    size_t pieces = 0;
+    void deliver(const uint8_t* b, uint32_t n) override
+    {
+        bytes.insert(bytes.end(), b, b + n);
+        ++pieces;
+    }
+};
+
+TEST(UnpackDecoder, ASinkTakesTheBytesPieceByPieceInOrder)
+{
+    Model m;
+    const uint32_t total = 3 * (1u << 20) + 1234;
+    const Bytes packed = wrappingStream(total, m);
+    auto decoder = std::make_unique<UnpackDecoder>();
+    VectorInput input(packed);
+    Collected sink;
+    UnpackOutput out{nullptr, 0, &sink};
+    EXPECT_TRUE(decoder->unpack(input, UnpackEntry{false, total, &out}));
+    EXPECT_EQ(out.count, total);
+    EXPECT_TRUE(sink.bytes == m.out);
+    EXPECT_GT(sink.pieces, 3u) << "no more than a window's worth at a time";
+}
+
+TEST(UnpackDecoder, AnEntryThatIsNotSolidStartsFromAClearWindow)
+{
+    // What earlier entries wrote, a short one and one that wrapped the window, must
+    // not show through a match that reaches back before the entry's start.
+    for (uint32_t before : {2000u, (1u << 20) + 5000}) {
+        SCOPED_TRACE(before);
+        auto decoder = std::make_unique<UnpackDecoder>();
+        Model first;
+        Decoded d = decode(*decoder, wrappingStream(before, first), before);
+        ASSERT_TRUE(d.complete);
+        // From 20 bytes in, 25 back reaches the window's last 5 bytes; 1048000 back, near its start.
+        for (uint32_t distance : {25u, 700000u, 1048000u}) {
+            StreamWriter w = flatWriter();
+            Bytes expected(20, 'x');
+            for (int i = 0; i < 20; ++i)
+                w.literal('x');
+            w.match(10, distance);
+            for (uint32_t i = 0; i < 10; ++i)
+                expected.push_back(distance <= 20 + i ? expected[20 + i - distance] : 0);
+            Decoded next = decode(*decoder, w.finish(), 30);
+            EXPECT_TRUE(next.complete);
+            EXPECT_EQ(next.out, expected) << "distance " << distance;
+        }
+    }
+}
+
 TEST(UnpackDecoder, SolidEntryContinuesWindowDistancesAndTrailingTables)
 {
     auto decoder = std::make_unique<UnpackDecoder>();

@@ -2,12 +2,20 @@
 // their errors, on archives it makes and on archives made by other programs.
 #include "data/ArchiveWriter.h"
 #include "tests/data/Sha256.h"
+#include "tests/tools/ArchiveToolRun.h"
 
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <ostream>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -22,28 +30,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string readText(const fs::path& p)
-{
-    Bytes b = readFileBytes(p);
-    return std::string(b.begin(), b.end());
-}
-
-struct ToolRun {
-    int status;
-    Bytes out;
-    std::string err;
-};
-
-// Runs trox-tool archive with the arguments (already quoted) in directory cwd.
-ToolRun tool(const TempDir& dir, const std::string& arguments, const fs::path& cwd = {})
-{
-    fs::path out = dir.path / "stdout", err = dir.path / "stderr";
-    std::string command = "cd '" + (cwd.empty() ? dir.path : cwd).string() + "' && '" TROX_BINARY_DIR "/tools/trox-tool' archive " +
-                          arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
-    int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFileBytes(out), readText(err)};
-}
-
 Bytes pattern(size_t n, uint32_t seed)
 {
     Bytes b(n);
@@ -53,20 +39,6 @@ Bytes pattern(size_t n, uint32_t seed)
         b[i] = uint8_t(i % 97 < 60 ? "abcdefgh"[(i / 7) % 8] : s >> 24);
     }
     return b;
-}
-
-// Lines of standard error other than the warning that -p gives.
-size_t errorLines(const std::string& err)
-{
-    size_t lines = 0;
-    for (size_t start = 0, end; (end = err.find('\n', start)) != std::string::npos; start = end + 1)
-        lines += err.compare(start, 28, "trox-tool archive: warning: ") != 0;
-    return lines;
-}
-
-bool haveUnar()
-{
-    return std::system("command -v unar >/dev/null 2>&1") == 0;
 }
 
 TEST(ArchiveTool, CreatesListsTestsAndExtracts)
@@ -113,7 +85,7 @@ TEST(ArchiveTool, CreatesListsTestsAndExtracts)
             EXPECT_TRUE(readFileBytes(dir.path / "out" / f) == readFileBytes(src / f)) << f;
         EXPECT_EQ(x.err.find("secret"), std::string::npos);
 
-        ToolRun one = tool(dir, std::string("x t.job README.TXT -o one ") + v.readPassphrase);
+        ToolRun one = tool(dir, std::string("x t.job readme.txt -o one ") + v.readPassphrase);
         EXPECT_EQ(one.status, 0) << one.err;
         EXPECT_TRUE(fs::exists(dir.path / "one" / "readme.txt"));
         EXPECT_FALSE(fs::exists(dir.path / "one" / "data"));
@@ -248,7 +220,7 @@ TEST(ArchiveTool, CatGivesEveryDecodableFixtureEntry)
         {"v20-multimember.rar", "a.txt", "", "0bcb14e89b9b366584006042958b065d0b23fc7a4d513c357bb20a4f92bd9584"},
         {"v20-multimember.rar", "b.txt", "", "e4b184d45445c81943cc269e4edbaedb2de547a18d34729eace85a5e68a12f1d"},
         {"rar202-comment-nopsw.rar", "FILE1.TXT", "", "2b69a7f7ba9698a49a49a33d4857610b4408109ff096e5d5ec2a1394cf33314a"},
-        {"rar202-comment-nopsw.rar", "file2.txt", "", "24040d7b811b76bf0b32993100e66d4d2dadd90ca3e5d250c17a0f20491a3531"},
+        {"rar202-comment-nopsw.rar", "FILE2.TXT", "", "24040d7b811b76bf0b32993100e66d4d2dadd90ca3e5d250c17a0f20491a3531"},
         {"rar202-comment-psw.rar", "FILE1.TXT", "-p password",
          "2b69a7f7ba9698a49a49a33d4857610b4408109ff096e5d5ec2a1394cf33314a"},
         {"rar202-comment-psw.rar", "FILE2.TXT", "-p password",
@@ -303,22 +275,22 @@ TEST(ArchiveTool, AddingKeepsTheEntriesAndReplacesThoseOfTheSameName)
         writeFileBytes(dir.path / "sub" / "b.txt", pattern(4000, 2));
         ASSERT_EQ(tool(dir, std::string("a t.job a.txt sub ") + v.first).status, 0);
         Bytes newA = pattern(2500, 3);
-        writeFileBytes(dir.path / "A.TXT", newA); // the show's reader takes it for a.txt
+        writeFileBytes(dir.path / "a.txt", newA);
         writeFileBytes(dir.path / "c.txt", pattern(100, 4));
-        ToolRun add = tool(dir, std::string("a t.job c.txt A.TXT ") + v.second);
+        ToolRun add = tool(dir, std::string("a t.job c.txt a.txt ") + v.second);
         ASSERT_EQ(add.status, 0) << add.err;
         EXPECT_NE(std::string(add.out.begin(), add.out.end()).find("replaced a.txt"), std::string::npos);
 
         ToolRun l = tool(dir, "l t.job");
         std::string listing(l.out.begin(), l.out.end());
-        EXPECT_EQ(listing.rfind(std::string(v.listed) + " archive, 3 entries", 0), 0u) << listing;
+        // a.txt, sub, sub/b.txt and c.txt
+        EXPECT_EQ(listing.rfind(std::string(v.listed) + " archive, 4 entries", 0), 0u) << listing;
         EXPECT_EQ(tool(dir, std::string("t t.job ") + v.reading).status, 0);
         ToolRun x = tool(dir, std::string("x t.job -o out ") + v.reading);
         ASSERT_EQ(x.status, 0) << x.err;
-        EXPECT_EQ(readFileBytes(dir.path / "out" / "A.TXT"), newA);
+        EXPECT_EQ(readFileBytes(dir.path / "out" / "a.txt"), newA);
         EXPECT_EQ(readFileBytes(dir.path / "out" / "sub" / "b.txt"), pattern(4000, 2));
         EXPECT_EQ(readFileBytes(dir.path / "out" / "c.txt"), pattern(100, 4));
-        EXPECT_FALSE(fs::exists(dir.path / "out" / "a.txt"));
         if (haveUnar() && !*v.reading) {
             std::string command = "unar -q -no-directory -o '" + (dir.path / "unar").string() + "' '" +
                                   (dir.path / "t.job").string() + "' >/dev/null 2>&1";
@@ -327,7 +299,7 @@ TEST(ArchiveTool, AddingKeepsTheEntriesAndReplacesThoseOfTheSameName)
         }
         std::set<std::string> left = namesIn(dir.path);
         left.erase("unar");
-        EXPECT_EQ(left, (std::set<std::string>{"a.txt", "A.TXT", "c.txt", "out", "sub", "t.job", "stdout", "stderr"}))
+        EXPECT_EQ(left, (std::set<std::string>{"a.txt", "c.txt", "out", "sub", "t.job", "stdout", "stderr"}))
             << "no temporary file is left";
     }
 }
@@ -516,23 +488,239 @@ TEST(ArchiveTool, AFailedWriteLeavesNothingAndFails)
     EXPECT_EQ(namesIn(dir.path / "out"), (std::set<std::string>{"small.txt"}));
 }
 
-} // namespace
-
-TEST(ArchiveTool, ANameWithAWideFormIsListedAndFoundByItsText)
+// Names are the tool's own: exact, after '\' -> '/', whatever the show's look-up allows.
+TEST(ArchiveTool, AddReplacesOnlyTheVerySameName)
 {
-    using namespace std::string_literals;
-    TempDir dir("trox-archive-tool");
-    const Bytes content = pattern(500, 7);
-    std::vector<ArchiveInput> entries{{"data/peto.ob3\0\x01\x70\x00\x65"s, content}};
-    std::string error;
-    ASSERT_TRUE(writeArchive((dir.path / "w.job").string(), entries, {}, &error)) << error;
-
-    ToolRun l = tool(dir, "l w.job");
-    ASSERT_EQ(l.status, 0) << l.err;
-    const std::string listing(l.out.begin(), l.out.end());
-    EXPECT_NE(listing.find(" data\\peto.ob3\n"), std::string::npos) << listing;
-    EXPECT_EQ(listing.find('\x01'), std::string::npos) << "the wide form is not shown raw";
-    ToolRun cat = tool(dir, "cat w.job data/peto.ob3");
-    EXPECT_EQ(cat.status, 0) << cat.err;
-    EXPECT_TRUE(cat.out == content);
+    struct Pair {
+        const char* first;  // added first
+        const char* second; // then this one
+        bool replaces;
+    };
+    const Pair pairs[] = {
+        {"README", "readme", false},
+        {"ascii/hello.txt", "ascii_hello.txt", false},
+        {"sub/x.txt", "./sub//x.txt", true},
+    };
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(std::string(p.first) + " then " + p.second);
+        TempDir dir("trox-archive-tool");
+        writeFileBytes(dir.path / p.first, pattern(300, 1));
+        ASSERT_EQ(tool(dir, std::string("a c.job ") + p.first).status, 0);
+        writeFileBytes(dir.path / p.second, pattern(400, 2));
+        ToolRun add = tool(dir, std::string("a c.job ") + p.second);
+        ASSERT_EQ(add.status, 0) << add.err;
+        EXPECT_EQ(std::string(add.out.begin(), add.out.end()).find("replaced"), p.replaces ? 0u : std::string::npos);
+        if (!haveUnar())
+            continue;
+        std::string command = "unar -q -no-directory -o '" + (dir.path / "u").string() + "' '" +
+                              (dir.path / "c.job").string() + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(readFileBytes(dir.path / "u" / p.second), pattern(400, 2));
+        if (!p.replaces) {
+            EXPECT_EQ(readFileBytes(dir.path / "u" / p.first), pattern(300, 1));
+        }
+    }
 }
+
+// What a tree walk sees of one path: kind, mode, bytes or link target, time.
+struct Node {
+    char kind; // f file, d directory, l link
+    mode_t mode;
+    std::string content; // a file's bytes, a link's target
+    time_t mtime;
+    bool operator==(const Node& o) const
+    {
+        return kind == o.kind && mode == o.mode && content == o.content &&
+               (kind != 'f' || std::abs(double(mtime - o.mtime)) <= 2);
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Node& n)
+{
+    return os << n.kind << " " << std::oct << n.mode << std::dec << " " << n.content.size() << " bytes '"
+              << (n.kind == 'l' ? n.content : "") << "' t=" << n.mtime;
+}
+
+// Every path below root; writeBit is or-ed into the modes (unar gives the owner write access).
+std::map<std::string, Node> walkTree(const fs::path& root, mode_t writeBit = 0)
+{
+    std::map<std::string, Node> nodes;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        struct stat st {};
+        EXPECT_EQ(::lstat(it->path().c_str(), &st), 0);
+        Node n{S_ISDIR(st.st_mode) ? 'd' : S_ISLNK(st.st_mode) ? 'l' : 'f', mode_t((st.st_mode & 07777) | writeBit), {},
+               st.st_mtime};
+        if (n.kind == 'l') {
+            n.mode = 0;
+            n.content = fs::read_symlink(it->path()).string();
+        } else if (n.kind == 'f') {
+            n.content = readText(it->path());
+        }
+        nodes[fs::relative(it->path(), root).string()] = n;
+    }
+    return nodes;
+}
+
+TEST(ArchiveTool, ATreeComesBackWithModesTimesLinksAndEmptyDirectories)
+{
+    if (!haveUnar())
+        GTEST_SKIP() << "unar is not installed: the independent extractor check is skipped";
+    TempDir dir("trox-archive-tool");
+    const fs::path tree = dir.path / "tree";
+    struct File {
+        const char* path;
+        mode_t mode;
+    };
+    const File files[] = {
+        {"a.txt", 0644},
+        {"bin/run.sh", 0755},
+        {"ro.txt", 0444},
+        {"group.txt", 0664}, // 0x10 set: a directory under DOS rules
+        {"caf\xC3\xA9.txt", 0600},
+        {"\xE6\x97\xA5\xE6\x9C\xAC/\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88.bin", 0640},
+    };
+    for (const File& f : files) {
+        writeFileBytes(tree / f.path, pattern(2000 + std::strlen(f.path) * 100, uint32_t(f.mode)));
+        fs::permissions(tree / f.path, fs::perms(f.mode));
+    }
+    fs::create_directories(tree / "sub" / "empty");
+    fs::create_directory_symlink("../bin", tree / "sub" / "bins");
+    fs::create_symlink("../a.txt", tree / "sub" / "link");
+    fs::permissions(tree / "bin", fs::perms(0750));
+    struct timespec times[2] = {{0, UTIME_OMIT}, {1588748890, 0}}; // 2020-05-06
+    ASSERT_EQ(::utimensat(AT_FDCWD, (tree / "a.txt").c_str(), times, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, (tree / "sub" / "link").c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+
+    for (const char* options : {"", "--solid", "--store -p pw"}) {
+        SCOPED_TRACE(options);
+        fs::remove_all(dir.path / "u");
+        fs::remove(dir.path / "t.job");
+        ToolRun a = tool(dir, std::string("a t.job tree ") + options);
+        ASSERT_EQ(a.status, 0) << a.err;
+        const std::string passphrase = std::strstr(options, "-p") ? "-p pw " : "";
+        ASSERT_EQ(tool(dir, "t t.job " + passphrase).status, 0);
+        // unar takes the modes through the umask, as for any new file
+        std::string command = "umask 0 && unar -q -no-directory " + passphrase + "-o '" +
+                              (dir.path / "u").string() + "' '" + (dir.path / "t.job").string() + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        // unar leaves every file writable by its owner
+        EXPECT_EQ(walkTree(dir.path / "u" / "tree", S_IWUSR), walkTree(tree, S_IWUSR));
+        fs::remove_all(dir.path / "ours");
+        ToolRun x = tool(dir, "x t.job -o ours " + passphrase);
+        ASSERT_EQ(x.status, 0) << x.err;
+        EXPECT_EQ(walkTree(dir.path / "ours" / "tree"), walkTree(tree));
+    }
+
+    // Followed, a link is stored as what it points to.
+    ASSERT_EQ(tool(dir, "a f.job tree/sub/link --follow").status, 0);
+    std::string command = "unar -q -no-directory -o '" + (dir.path / "f").string() + "' '" + (dir.path / "f.job").string() +
+                          "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_FALSE(fs::is_symlink(dir.path / "f" / "tree" / "sub" / "link"));
+    EXPECT_EQ(readText(dir.path / "f" / "tree" / "sub" / "link"), readText(tree / "a.txt"));
+}
+
+TEST(ArchiveTool, EmptyDirectoriesFifosAndLongNames)
+{
+    TempDir dir("trox-archive-tool");
+    fs::create_directories(dir.path / "nothing");
+    ASSERT_EQ(::mkfifo((dir.path / "pipe").c_str(), 0644), 0);
+    writeFileBytes(dir.path / "file.txt", pattern(100, 1));
+    auto japanese = [](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += "\xE6\x97\xA5";
+        return s;
+    };
+    const std::string fits = japanese(50) + "/" + japanese(50), over = japanese(50) + "/" + japanese(80);
+    writeFileBytes(dir.path / fits, pattern(10, 2));
+    writeFileBytes(dir.path / over, pattern(10, 3));
+    struct Case {
+        std::string paths;
+        int status;
+        const char* said;   // on standard error, or empty
+        const char* listed; // in the listing when it succeeds, or empty
+    };
+    const Case cases[] = {
+        // A directory with nothing in it is an entry of its own, which t accepts.
+        {"nothing", 0, "", "nothing"},
+        // Reading a FIFO would wait for a writer that never comes.
+        {"pipe file.txt", 0, "skipped pipe: a FIFO", "file.txt"},
+        {"pipe", 1, "nothing to add", ""},
+        // 101 characters of which 100 are beyond ASCII: 303 bytes in UTF-8, 230 stored.
+        {"'" + fits + "'", 0, "", ""},
+        // 131 characters: 297 bytes stored, over the format's 259.
+        {"'" + over + "'", 1, "takes 297 bytes in the archive, where 259 is the most", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paths);
+        fs::remove(dir.path / "c.job");
+        std::string command = "cd '" + dir.path.string() + "' && timeout 20 '" TROX_BINARY_DIR
+                              "/tools/trox-tool' archive a c.job " + c.paths + " >out.txt 2>err.txt";
+        int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), c.status) << readText(dir.path / "err.txt");
+        EXPECT_NE(readText(dir.path / "err.txt").find(c.said), std::string::npos) << readText(dir.path / "err.txt");
+        if (c.status != 0) {
+            EXPECT_FALSE(fs::exists(dir.path / "c.job"));
+            continue;
+        }
+        ToolRun t = tool(dir, "t c.job");
+        EXPECT_EQ(t.status, 0) << t.err;
+        ToolRun l = tool(dir, "l c.job");
+        EXPECT_NE(std::string(l.out.begin(), l.out.end()).find(c.listed), std::string::npos);
+        EXPECT_EQ(std::string(l.out.begin(), l.out.end()).find("pipe"), std::string::npos);
+    }
+    // An archive inside the tree it is made of is not an entry of itself.
+    writeFileBytes(dir.path / "w" / "f.txt", pattern(100, 4));
+    ASSERT_EQ(tool(dir, "a w/in.job w/f.txt").status, 0);
+    ToolRun again = tool(dir, "a w/in.job w");
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find("skipped w/in.job: the archive being written"), std::string::npos) << again.err;
+    ToolRun l = tool(dir, "l w/in.job");
+    EXPECT_EQ(std::string(l.out.begin(), l.out.end()).find("in.job"), std::string::npos);
+}
+
+// Peak memory of trox-tool archive with these arguments, in KiB; -1 when it fails.
+long peakKiB(const TempDir& dir, const std::vector<std::string>& arguments)
+{
+    pid_t child = ::fork();
+    if (child == 0) {
+        std::vector<char*> argv{const_cast<char*>("trox-tool"), const_cast<char*>("archive")};
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (::chdir(dir.path.c_str()) == 0 && std::freopen("/dev/null", "w", stderr))
+            ::execv(TROX_BINARY_DIR "/tools/trox-tool", argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+TEST(ArchiveTool, AddingALargeFileTakesBoundedMemory)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer's shadow and quarantine are in every peak: the bound is checked in the normal build";
+#endif
+    TempDir dir("trox-archive-tool");
+    writeFileBytes(dir.path / "large.bin", pattern(96u << 20, 5));
+    constexpr long bound = 48 << 10; // KiB, half the file
+    EXPECT_LT(peakKiB(dir, {"a", "s.job", "large.bin", "--store"}), bound);
+    EXPECT_LT(peakKiB(dir, {"a", "d.job", "large.bin", "-1", "--multimedia", "off"}), bound);
+    // Made solid, the archive is unpacked and packed again, its entries never whole in memory.
+    writeFileBytes(dir.path / "small.txt", pattern(1000, 6));
+    EXPECT_LT(peakKiB(dir, {"a", "d.job", "small.txt", "--solid", "-1", "--multimedia", "off"}), bound);
+    if (haveUnar()) {
+        std::string command = "unar -q -no-directory -o '" + (dir.path / "u").string() + "' '" +
+                              (dir.path / "d.job").string() + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        EXPECT_TRUE(readFileBytes(dir.path / "u" / "large.bin") == readFileBytes(dir.path / "large.bin"));
+        EXPECT_TRUE(readFileBytes(dir.path / "u" / "small.txt") == pattern(1000, 6));
+    }
+}
+
+} // namespace

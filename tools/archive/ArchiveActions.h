@@ -7,17 +7,29 @@
 #include <string>
 #include <vector>
 
+// How entries are opened: the passphrase is never null; when none was given it is
+// the show's own, and a failure says so.
+struct ReadOptions {
+    const char* passphrase = "";
+    bool passphraseGiven = false;
+    bool keepBroken = false; // also write entries whose header or data is damaged, saying so
+};
+
 struct ExtractOptions {
     std::string directory = ".";
     bool overwrite = false; // replace files that exist
-    bool quiet = false;     // do not name each file written
+    bool quiet = false;     // print nothing but errors
 };
+
+enum class ListStyle { plain, technical, json };
 
 // Makes the archive, or adds the files to an existing one, replacing entries of the
 // same name; the old archive stays as it was until the new one is complete.
-int createArchive(const std::string& archive, const std::vector<std::string>& files, const ArchiveOptions& options);
-int listEntries(const std::string& archive);
-int testEntries(const std::string& archive, const char* passphrase);
+// follow: symbolic links are stored as the files they point to, not as links.
+int createArchive(const std::string& archive, const std::vector<std::string>& files, const ArchiveOptions& options,
+                  bool follow = false);
+int listEntries(const std::string& archive, ListStyle style);
+int testEntries(const std::string& archive, const ReadOptions& read);
 int extractEntries(const std::string& archive, const std::vector<std::string>& wanted, const ExtractOptions& options,
-                   const char* passphrase);
-int catEntry(const std::string& archive, const std::string& entry, const char* passphrase);
+                   const ReadOptions& read);
+int catEntry(const std::string& archive, const std::string& entry, const ReadOptions& read);

@@ -18,20 +18,26 @@ using cli::UsageError;
 
 const cli::CommandSpec spec{
     "trox-tool archive",
-    {"a [OPTIONS] ARCHIVE FILE...", "l ARCHIVE", "t [OPTIONS] ARCHIVE", "x [OPTIONS] ARCHIVE [ENTRY...]",
-     "cat [OPTIONS] ARCHIVE ENTRY"},
-    "a    adds the files (directories: their files) to ARCHIVE, making it if needed;\n"
-    "     an entry of the same name is replaced. Entries are named by the paths as\n"
-    "     given, which must be relative. The archive is written beside the old one\n"
-    "     and takes its place only when complete.\n"
-    "l    lists names, sizes, packed sizes, method and flags\n"
+    {"a [OPTIONS] ARCHIVE FILE...", "l [-v | --json] ARCHIVE", "t [OPTIONS] ARCHIVE",
+     "x [OPTIONS] ARCHIVE [ENTRY...]", "cat [OPTIONS] ARCHIVE ENTRY"},
+    "a    adds the files (directories: themselves and all below them) to ARCHIVE,\n"
+    "     making it if needed; an entry of exactly the same name is replaced.\n"
+    "     Entries are named by the paths as given, which must be relative, and keep\n"
+    "     their mode and time; symbolic links are stored as links. The archive is\n"
+    "     written beside the old one and takes its place only when complete.\n"
+    "l    lists attributes (or Unix modes), sizes, dates and names\n"
     "t    tests every header and every entry against its CRC\n"
-    "x    extracts all entries, or the ones named; existing files are kept\n"
-    "cat  writes one entry to standard output\n",
+    "x    extracts all entries, or the ones named, with their times, and on entries\n"
+    "     made on Unix their modes, links and directories; existing files are kept.\n"
+    "     ENTRY is an exact name ('\\' or '/' between directories), a directory\n"
+    "     (what is inside it), or a pattern with *, ? or [...] ('docs/*.txt')\n"
+    "cat  writes one entry, named exactly, to standard output\n"
+    "A set of volumes (ARCHIVE.rar, .r00, .r01 ...) is read from its first volume.\n",
     {
         {"solid", 0, nullptr, "(a) one compressed stream across all entries; re-packs\n"
                               "the whole archive"},
         {"store", 0, nullptr, "(a) no compression"},
+        {"follow", 0, nullptr, "(a) store what symbolic links point to, not the links"},
         {"level", 0, "N", "(a) 1 (fastest) .. 5 (smallest, the default);\n"
                           "-1 .. -5 say the same"},
         {nullptr, '1', nullptr, ""},
@@ -41,9 +47,14 @@ const cli::CommandSpec spec{
         {nullptr, '5', nullptr, ""},
         {"multimedia", 0, "N|auto|off", "(a) multimedia coding with N = 1..4 channels; auto\n"
                                         "(the default) uses it where it makes the data smaller"},
+        {"verbose", 'v', nullptr, "(l) the technical listing: host system, method,\n"
+                                  "version, CRC and flags of each entry, and the comment"},
+        {"json", 0, nullptr, "(l) one JSON document with every field of every entry"},
         {"out", 'o', "DIR", "(x) extract into DIR (default: the current directory)"},
         {"force", 'f', nullptr, "(x) overwrite files that exist"},
-        {"quiet", 'q', nullptr, "(x) do not name each file written"},
+        {"quiet", 'q', nullptr, "(x) print nothing but errors"},
+        {"keep-broken", 0, nullptr, "(x, cat) write entries whose header or data is\n"
+                                    "damaged all the same, and say so"},
         {"passphrase-file", 0, "FILE", "the passphrase: the first line of FILE (the safe form)"},
         {"passphrase", 'p', "TEXT", "the passphrase on the command line (other users of\n"
                                     "this machine can see it: prefer --passphrase-file)",
@@ -149,12 +160,13 @@ int addJob(const cli::ParsedLine& line, const std::string& archive, std::string&
     }
     // The options hold the only copy while the archive is written, then give it back to be wiped.
     std::swap(options.passphrase, passphrase);
-    int status = createArchive(archive, std::vector<std::string>(line.operands.begin() + 2, line.operands.end()), options);
+    int status = createArchive(archive, std::vector<std::string>(line.operands.begin() + 2, line.operands.end()), options,
+                               line.has("follow"));
     std::swap(options.passphrase, passphrase);
     return status;
 }
 
-int extractJob(const cli::ParsedLine& line, const std::string& archive, const char* passphrase)
+int extractJob(const cli::ParsedLine& line, const std::string& archive, const ReadOptions& read)
 {
     ExtractOptions options;
     if (const cli::Given* g = line.last("out"))
@@ -162,7 +174,7 @@ int extractJob(const cli::ParsedLine& line, const std::string& archive, const ch
     options.overwrite = line.has("force");
     options.quiet = line.has("quiet");
     return extractEntries(archive, std::vector<std::string>(line.operands.begin() + 2, line.operands.end()), options,
-                          passphrase);
+                          read);
 }
 
 int runJob(const cli::ParsedLine& line, const std::string& job)
@@ -171,16 +183,22 @@ int runJob(const cli::ParsedLine& line, const std::string& job)
         std::fprintf(stderr, "%s: warning: other users of this machine can see a passphrase given with -p; "
                              "prefer --passphrase-file\n", command);
     if (job != "a") {
-        refuseOptionsOf(line, job, {"solid", "store", "multimedia", "level"}, "a");
+        refuseOptionsOf(line, job, {"solid", "store", "follow", "multimedia", "level"}, "a");
         if (levelGiven(line))
             throw UsageError("a level is only for a, not " + job);
     }
     if (job != "x")
         refuseOptionsOf(line, job, {"out", "force", "quiet"}, "x");
+    if (job != "l")
+        refuseOptionsOf(line, job, {"verbose", "json"}, "l");
+    if (job != "x" && job != "cat")
+        refuseOptionsOf(line, job, {"keep-broken"}, "x and cat");
     const std::string& archive = line.operand(1, "ARCHIVE");
     if (job == "l") {
         line.noOperandsAfter(2);
-        return listEntries(archive);
+        line.refuseTogether({"verbose", "json"});
+        return listEntries(archive, line.has("json") ? ListStyle::json
+                                    : line.has("verbose") ? ListStyle::technical : ListStyle::plain);
     }
     Passphrase given;
     bool wasGiven = false;
@@ -188,16 +206,18 @@ int runJob(const cli::ParsedLine& line, const std::string& job)
         return 1;
     if (job == "a")
         return addJob(line, archive, given.text);
+    // Without a passphrase the show's own is tried, so its archive opens as it is.
     SecretText passphrase(wasGiven ? given.text.c_str() : archivePassphrase().cStr());
+    ReadOptions read{passphrase.cStr(), wasGiven, line.has("keep-broken")};
     if (job == "x")
-        return extractJob(line, archive, passphrase.cStr());
+        return extractJob(line, archive, read);
     if (job == "t") {
         line.noOperandsAfter(2);
-        return testEntries(archive, passphrase.cStr());
+        return testEntries(archive, read);
     }
     const std::string& entry = line.operand(2, "ENTRY");
     line.noOperandsAfter(3);
-    return catEntry(archive, entry, passphrase.cStr());
+    return catEntry(archive, entry, read);
 }
 
 int archiveJob(const cli::ParsedLine& line)

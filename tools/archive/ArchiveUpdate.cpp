@@ -1,17 +1,16 @@
-// Making an archive or adding to one. The result is written to a temporary file
-// beside the archive and renamed over it when complete, so a failure or an
-// interrupt leaves the old archive as it was. Entries of a non-solid archive are
+// Making an archive or adding to one. The result is staged beside the archive and
+// renamed over it when complete, so a failure or an interrupt leaves the old
+// archive as it was. Entries of a non-solid archive are
 // copied block by block; a solid one is unpacked and packed again, as its entries
 // build on each other.
 #include "tools/archive/ArchiveActions.h"
 
 #include "data/ArchiveFormat.h"
-#include "data/ArchiveNames.h"
+#include "output/StagedOutput.h"
 #include "tools/archive/ArchiveListing.h"
 #include "tools/archive/EntryPaths.h"
 #include "tools/archive/EntryStream.h"
 #include "tools/cli/Failure.h"
-#include "tools/cli/PendingFiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,6 +23,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,73 +40,155 @@ void fail(const std::string& message)
     cli::fail(command, message);
 }
 
-uint32_t dosTimeOf(const std::string& path)
+uint32_t dosTimeOf(time_t mtime)
 {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0)
-        return 0;
     std::tm t{};
-    localtime_r(&st.st_mtime, &t);
+    localtime_r(&mtime, &t);
     if (t.tm_year < 80)
         return 0x00210000; // before 1980, which DOS time cannot hold: 1980-01-01
+    if (t.tm_year > 80 + 127) // after 2107: the last time DOS time holds
+        return 127u << 25 | 12u << 21 | 31u << 16 | 23u << 11 | 59u << 5 | 29u;
     return uint32_t(t.tm_year - 80) << 25 | uint32_t(t.tm_mon + 1) << 21 | uint32_t(t.tm_mday) << 16 |
            uint32_t(t.tm_hour) << 11 | uint32_t(t.tm_min) << 5 | uint32_t(t.tm_sec / 2);
 }
 
-bool readWhole(const std::string& path, std::vector<uint8_t>& out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(in), {});
-    return !in.bad();
-}
+// What a command line asks to add, walked in name order so the same tree always
+// gives the same archive.
+class InputWalk {
+public:
+    InputWalk(bool follow, const std::string& archive, std::vector<ArchiveInput>& inputs) : follow(follow), inputs(inputs)
+    {
+        struct stat st {};
+        if (::stat(archive.c_str(), &st) == 0)
+            self = {st.st_dev, st.st_ino};
+    }
 
-// The files a command-line path names: itself, or the files below a directory in
-// name order, so the same tree always gives the same archive.
-bool collect(const std::string& path, std::vector<std::string>& files)
-{
-    std::error_code ec;
-    if (!fs::is_directory(path, ec)) {
-        files.push_back(path);
+    bool add(const std::string& path)
+    {
+        struct stat st {};
+        if ((follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
+            fail("cannot add " + printableName(path) + ": " + std::strerror(errno));
+            return false;
+        }
+        if (S_ISDIR(st.st_mode))
+            return addDirectory(path, st);
+        if (self == std::pair{st.st_dev, st.st_ino}) {
+            std::fprintf(stderr, "%s: skipped %s: the archive being written\n", command, printableName(path).c_str());
+            return true;
+        }
+        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+            // Reading a FIFO or a device would wait or never end.
+            std::fprintf(stderr, "%s: skipped %s: %s, not a file, directory or symbolic link\n", command,
+                         printableName(path).c_str(), kindOf(st.st_mode));
+            return true;
+        }
+        ArchiveInput input;
+        if (!describe(path, st, input))
+            return false;
+        if (S_ISLNK(st.st_mode)) {
+            std::string target(size_t(st.st_size) + 1, '\0');
+            ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+            if (n < 0) {
+                fail("cannot read the link " + printableName(path) + ": " + std::strerror(errno));
+                return false;
+            }
+            input.data.assign(target.begin(), target.begin() + n);
+        } else {
+            input.source = path;
+            input.sourceSize = uint64_t(st.st_size);
+        }
+        inputs.push_back(std::move(input));
         return true;
     }
-    std::vector<std::string> found;
-    for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
-        if (it->is_regular_file(ec))
-            found.push_back(it->path().string());
-    if (ec) {
-        fail("cannot read the directory " + path);
-        return false;
+
+private:
+    static const char* kindOf(mode_t mode)
+    {
+        if (S_ISFIFO(mode))
+            return "a FIFO";
+        if (S_ISSOCK(mode))
+            return "a socket";
+        if (S_ISCHR(mode) || S_ISBLK(mode))
+            return "a device";
+        return "of another kind";
     }
-    std::sort(found.begin(), found.end());
-    files.insert(files.end(), found.begin(), found.end());
-    return true;
+
+    bool describe(const std::string& path, const struct stat& st, ArchiveInput& input)
+    {
+        std::string why;
+        input.name = entryNameForPath(path, &why);
+        if (input.name.empty()) {
+            fail("cannot add '" + printableName(path) + "': " + why + "; give paths relative to the current directory");
+            return false;
+        }
+        input.hostOs = archive::hostUnix;
+        input.attributes = uint32_t(st.st_mode);
+        input.dosTime = dosTimeOf(st.st_mtime);
+        return true;
+    }
+
+    bool addDirectory(const std::string& path, const struct stat& st)
+    {
+        if (!visited.insert({st.st_dev, st.st_ino}).second) {
+            std::fprintf(stderr, "%s: skipped %s: a link back to a directory already added\n", command,
+                         printableName(path).c_str());
+            return true;
+        }
+        // The directory itself, so an empty one comes back too; "." names none.
+        std::string why;
+        if (!entryNameForPath(path, &why).empty()) {
+            ArchiveInput input;
+            if (!describe(path, st, input))
+                return false;
+            inputs.push_back(std::move(input));
+        }
+        std::error_code ec;
+        std::vector<std::string> names;
+        for (auto it = fs::directory_iterator(path, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+            names.push_back(it->path().filename().string());
+        if (ec) {
+            fail("cannot read the directory " + printableName(path) + ": " + ec.message());
+            return false;
+        }
+        std::sort(names.begin(), names.end());
+        const std::string prefix = path.empty() || path.back() == '/' ? path : path + "/";
+        for (const std::string& name : names)
+            if (!add(prefix + name))
+                return false;
+        return true;
+    }
+
+    const bool follow;
+    std::vector<ArchiveInput>& inputs;
+    std::set<std::pair<dev_t, ino_t>> visited;
+    std::pair<dev_t, ino_t> self{0, 0}; // the archive, when it exists
+};
+
+// A later path of the same entry name wins, as a later add would.
+void dropRepeats(std::vector<ArchiveInput>& inputs)
+{
+    std::vector<ArchiveInput> kept;
+    std::set<std::string> seen;
+    for (auto it = inputs.rbegin(); it != inputs.rend(); ++it)
+        if (seen.insert(it->name).second)
+            kept.push_back(std::move(*it));
+    inputs.assign(std::make_move_iterator(kept.rbegin()), std::make_move_iterator(kept.rend()));
 }
 
-bool gatherInputs(const std::vector<std::string>& paths, std::vector<ArchiveInput>& inputs, size_t& total)
+bool gatherInputs(const std::vector<std::string>& paths, bool follow, const std::string& archive,
+                  std::vector<ArchiveInput>& inputs, size_t& total)
 {
-    std::vector<std::string> files;
+    InputWalk walk(follow, archive, inputs);
     for (const std::string& p : paths)
-        if (!collect(p, files))
+        if (!walk.add(p))
             return false;
-    for (const std::string& f : files) {
-        std::string why;
-        ArchiveInput input;
-        input.name = entryNameForPath(f, &why);
-        if (input.name.empty()) {
-            fail("cannot add '" + printableName(f) + "': " + why + "; give paths relative to the current directory");
-            return false;
-        }
-        if (!readWhole(f, input.data)) {
-            fail("cannot read " + f);
-            return false;
-        }
-        input.dosTime = dosTimeOf(f);
-        total += input.data.size();
-        inputs.push_back(std::move(input));
+    dropRepeats(inputs);
+    if (inputs.empty()) {
+        fail("nothing to add: no file, directory or link among the paths given");
+        return false;
     }
+    for (const ArchiveInput& input : inputs)
+        total += inputSize(input);
     return true;
 }
 
@@ -126,13 +208,26 @@ void showProgress(double fraction)
     std::fflush(stderr);
 }
 
-// The old archive's entries the new files do not replace; the others' names in *replaced.
+// A listed entry's name as an added file's would be: UTF-8, '/' between directories.
+std::string inputNameOf(const ListedEntry& e)
+{
+    std::string name = e.name;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
+
+// The old archive's entries the new files do not replace; the others' names in
+// *replaced. Names match exactly: the tool keeps README and readme apart, and
+// a_b apart from a/b, whatever the show's own look-up allows.
 std::vector<const ListedEntry*> keptEntries(const ArchiveListing& old, const std::vector<ArchiveInput>& inputs,
                                             std::vector<std::string>* replaced)
 {
+    std::set<std::string> added;
+    for (const ArchiveInput& in : inputs)
+        added.insert(in.name);
     std::vector<const ListedEntry*> kept;
     for (const ListedEntry& e : old.entries) {
-        if (std::any_of(inputs.begin(), inputs.end(), [&](const ArchiveInput& in) { return namesMatch(in.name, e.name); }))
+        if (added.count(inputNameOf(e)))
             replaced->push_back(e.name);
         else
             kept.push_back(&e);
@@ -140,62 +235,90 @@ std::vector<const ListedEntry*> keptEntries(const ArchiveListing& old, const std
     return kept;
 }
 
-// The kept entries unpacked, ahead of the new ones, for packing the archive again.
+// The kept entries of a solid archive, unpacked into files of a scratch folder,
+// so packing them again streams them like any added file.
+class KeptFiles : public EntryReceiver {
+public:
+    KeptFiles(const std::string& folder, const std::vector<const ListedEntry*>& kept, std::vector<ArchiveInput>& out)
+        : folder(folder), kept(kept), out(out)
+    {
+    }
+    ~KeptFiles()
+    {
+        if (file)
+            std::fclose(file);
+    }
+
+    bool wants(const ListedEntry& e) override { return std::find(kept.begin(), kept.end(), &e) != kept.end(); }
+
+    void begin(const ListedEntry&) override
+    {
+        path = folder + "/" + std::to_string(out.size());
+        file = std::fopen(path.c_str(), "wb");
+        size = 0;
+        writeFailed = !file;
+    }
+
+    void take(const uint8_t* bytes, size_t count) override
+    {
+        writeFailed = writeFailed || std::fwrite(bytes, 1, count, file) != count;
+        size += count;
+    }
+
+    void end(const ListedEntry& e, EntryFault fault) override
+    {
+        if (file && std::fclose(file) != 0)
+            writeFailed = true;
+        file = nullptr;
+        if (fault != EntryFault::none && damaged.empty())
+            damaged = e.name;
+        ArchiveInput input{inputNameOf(e), {}, e.dosTime, e.attributes};
+        input.hostOs = e.hostOs; // it says what the attributes mean
+        input.source = path;
+        input.sourceSize = size;
+        out.push_back(std::move(input));
+    }
+
+    std::string damaged; // the first entry that failed
+    bool writeFailed = false;
+
+private:
+    const std::string folder;
+    const std::vector<const ListedEntry*>& kept;
+    std::vector<ArchiveInput>& out;
+    std::string path;
+    std::FILE* file = nullptr;
+    uint64_t size = 0; // bytes
+};
+
+// The kept entries unpacked into `scratch`, ahead of the new ones, for packing
+// the archive again.
 bool unpackKept(const std::string& path, const ArchiveListing& old, const std::vector<const ListedEntry*>& kept,
-                const std::string& passphrase, std::vector<ArchiveInput>& inputs)
+                const std::string& passphrase, output::StagedFolder& scratch, std::vector<ArchiveInput>& inputs)
 {
     bool encrypted = std::any_of(kept.begin(), kept.end(), [](const ListedEntry* e) { return e->flags & archive::fileEncrypted; });
     if (encrypted && passphrase.empty()) {
         fail(path + " has encrypted entries; give its passphrase to pack it again");
         return false;
     }
+    std::string error;
+    // Never put in place: it is removed when the job ends, however it ends.
+    if (!scratch.open(path + ".kept", output::Existing::keep, &error)) {
+        fail("cannot unpack the entries beside " + path + " to pack them again: " + error);
+        return false;
+    }
     std::vector<ArchiveInput> unpacked;
-    std::string error, damaged;
-    auto wanted = [&](const ListedEntry& e) { return std::find(kept.begin(), kept.end(), &e) != kept.end(); };
-    bool read = visitEntries(
-        path, old, passphrase.c_str(), wanted,
-        [&](const ListedEntry& e, const std::vector<uint8_t>& bytes, bool ok) {
-            if (!ok && damaged.empty())
-                damaged = e.name;
-            std::string name = e.name;
-            std::replace(name.begin(), name.end(), '\\', '/');
-            unpacked.push_back({name, bytes, e.dosTime, e.attributes});
-        },
-        &error);
-    if (!read || !damaged.empty()) {
-        fail(read ? "cannot pack " + path + " again: '" + printableName(damaged) +
-                        "' is damaged or the passphrase is wrong; the archive is unchanged"
-                  : error);
+    KeptFiles files(scratch.path(), kept, unpacked);
+    bool read = streamEntries(old, passphrase.c_str(), files, &error);
+    if (!read || !files.damaged.empty() || files.writeFailed) {
+        fail(!read                    ? error
+             : !files.damaged.empty() ? "cannot pack " + path + " again: '" + printableName(files.damaged) +
+                                            "' is damaged or the passphrase is wrong; the archive is unchanged"
+                                      : "cannot unpack the entries beside " + path + " to pack them again: " +
+                                            std::strerror(errno));
         return false;
     }
     inputs.insert(inputs.begin(), std::make_move_iterator(unpacked.begin()), std::make_move_iterator(unpacked.end()));
-    return true;
-}
-
-// A file beside the archive that no other process has, removed on an interrupt.
-struct Temporary {
-    std::string path;
-    std::unique_ptr<cli::PendingFile> pending;
-    ~Temporary()
-    {
-        if (!path.empty())
-            ::unlink(path.c_str());
-    }
-};
-
-bool makeTemporary(const std::string& archive, Temporary& t)
-{
-    fs::path a(archive);
-    std::string pattern = (a.parent_path() / ("." + a.filename().string() + ".XXXXXX")).string();
-    cli::SignalsHeld held;
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        fail("cannot make a temporary file beside " + archive + ": " + std::strerror(errno));
-        return false;
-    }
-    ::close(fd);
-    t.path = pattern;
-    t.pending = std::make_unique<cli::PendingFile>(t.path);
     return true;
 }
 
@@ -213,9 +336,10 @@ bool copyRange(std::FILE* from, long offset, long end, std::FILE* to)
     return true;
 }
 
-// The old archive's head and kept blocks, then the new file blocks, into `out`.
-bool splice(const std::string& oldPath, const ArchiveListing& old, const std::vector<const ListedEntry*>& kept,
-            const std::string& addedPath, const std::string& out)
+// The old archive's head and kept blocks, in their order, into `out`; the new
+// file blocks follow them.
+bool copyKept(const std::string& oldPath, const ArchiveListing& old, const std::vector<const ListedEntry*>& kept,
+              std::FILE* out)
 {
     std::vector<std::pair<long, long>> ranges{{0, old.mainEnd}};
     for (const ListedEntry* e : kept)
@@ -224,53 +348,42 @@ bool splice(const std::string& oldPath, const ArchiveListing& old, const std::ve
         if (b.type != endBlock)
             ranges.push_back({b.offset, b.end});
     std::sort(ranges.begin(), ranges.end());
-    ArchiveListing added;
-    std::string error;
-    std::FILE* a = std::fopen(oldPath.c_str(), "rb");
-    std::FILE* b = std::fopen(addedPath.c_str(), "rb");
-    std::FILE* o = std::fopen(out.c_str(), "wb");
-    bool ok = a && b && o && listArchive(addedPath, added, &error);
+    std::FILE* in = std::fopen(oldPath.c_str(), "rb");
+    bool ok = in != nullptr;
     for (size_t i = 0; ok && i < ranges.size(); ++i)
-        ok = copyRange(a, ranges[i].first, ranges[i].second, o);
-    if (ok) {
-        std::fseek(b, 0, SEEK_END);
-        ok = copyRange(b, added.mainEnd, std::ftell(b), o);
-    }
-    ok = o && std::fflush(o) == 0 && ::fsync(fileno(o)) == 0 && ok;
-    for (std::FILE* f : {a, b, o})
-        if (f && std::fclose(f) != 0)
-            ok = false;
+        ok = copyRange(in, ranges[i].first, ranges[i].second, out);
+    if (in)
+        std::fclose(in);
     return ok;
 }
 
-bool pack(const std::string& path, const std::vector<ArchiveInput>& inputs, const ArchiveOptions& options, size_t total)
+bool pack(std::FILE* out, const std::vector<ArchiveInput>& inputs, const ArchiveOptions& options, size_t total)
 {
-    // The writer goes by way of PATH.partial; that one is removed on an interrupt too.
-    cli::PendingFile partial(path + ".partial");
     std::string error;
     bool progress = total >= progressFrom && onTerminal();
     auto started = std::chrono::steady_clock::now();
-    bool ok = writeArchive(path, inputs, options, &error, progress ? showProgress : nullptr);
+    bool ok = writeEntries(out, inputs, options, &error, progress ? showProgress : nullptr);
     if (progress)
         std::fputc('\n', stderr);
     else if (ok && total >= progressFrom)
         std::fprintf(stderr, "%s: packed %zu files, %.1f MB, in %.1f s\n", command, inputs.size(), double(total) / 1e6,
                      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     if (!ok)
-        fail(error);
+        fail(error + "; the archive is unchanged");
     return ok;
 }
 
 } // namespace
 
-int createArchive(const std::string& named, const std::vector<std::string>& files, const ArchiveOptions& given)
+int createArchive(const std::string& named, const std::vector<std::string>& files, const ArchiveOptions& given,
+                  bool follow)
 {
     // Through a symbolic link the file it names is the one updated, not the link.
     std::error_code ec;
     const std::string archive = fs::is_symlink(named, ec) && fs::exists(named, ec) ? fs::canonical(named, ec).string() : named;
     std::vector<ArchiveInput> inputs;
     size_t total = 0;
-    if (!gatherInputs(files, inputs, total))
+    if (!gatherInputs(files, follow, archive, inputs, total))
         return 1;
     ArchiveOptions options = given;
     struct stat st {};
@@ -287,22 +400,23 @@ int createArchive(const std::string& named, const std::vector<std::string>& file
     std::vector<const ListedEntry*> kept = keptEntries(old, inputs, &replaced);
     bool repack = exists && (options.solid || old.solid) && !kept.empty();
     options.solid = options.solid || old.solid;
-    if (repack && !unpackKept(archive, old, kept, options.passphrase, inputs))
+    output::StagedFolder scratch;
+    if (repack && !unpackKept(archive, old, kept, options.passphrase, scratch, inputs))
         return 1;
-    Temporary packed, spliced;
-    if (!makeTemporary(archive, packed) || !pack(packed.path, inputs, options, total))
+    output::StagedFile staged;
+    std::FILE* out = staged.open(archive, output::Existing::replace, &error) ? staged.stream() : nullptr;
+    if (!out)
+        return cli::fail(command, error.empty() ? "cannot write beside " + archive : error);
+    const bool splice = exists && !repack && !kept.empty();
+    const std::vector<uint8_t> head = archiveHead(options.solid);
+    bool ok = splice ? copyKept(archive, old, kept, out) : std::fwrite(head.data(), 1, head.size(), out) == head.size();
+    if (!ok)
+        return cli::fail(command, "cannot write " + archive + ": " + std::strerror(errno) + "; it is unchanged");
+    if (!pack(out, inputs, options, total))
         return 1;
-    Temporary* result = &packed;
-    if (exists && !repack && !kept.empty()) {
-        if (!makeTemporary(archive, spliced) || !splice(archive, old, kept, packed.path, spliced.path))
-            return cli::fail(command, "cannot write " + archive + "; it is unchanged");
-        result = &spliced;
-    }
-    // The archive keeps its permissions; a new one gets the usual ones for a new file.
-    mode_t mode = exists ? st.st_mode & 07777 : [] { mode_t m = ::umask(0); ::umask(m); return 0666 & ~m; }();
-    if (::chmod(result->path.c_str(), mode) != 0 || std::rename(result->path.c_str(), archive.c_str()) != 0)
-        return cli::fail(command, "cannot put the new " + archive + " in place: " + std::strerror(errno));
-    result->path.clear();
+    // An archive that was there keeps its permissions.
+    if ((exists && ::fchmod(staged.fd(), st.st_mode & 07777) != 0) || !staged.commit(&error))
+        return cli::fail(command, "cannot put the new " + archive + " in place: " + error);
     for (const std::string& name : replaced)
         std::printf("replaced %s\n", printableName(name).c_str());
     return 0;

@@ -2,6 +2,7 @@
 #include "tools/archive/EntryPaths.h"
 
 #include <cctype>
+#include <fnmatch.h>
 #include <vector>
 
 namespace {
@@ -77,6 +78,29 @@ std::string checked(const std::string& path, std::string* why)
 std::string safeRelativePath(const std::string& storedName, std::string* why)
 {
     return checked(withSlashes(storedName), why);
+}
+
+std::string entryPath(const std::string& storedName)
+{
+    return withSlashes(storedName);
+}
+
+bool entrySelected(const std::string& given, const std::string& storedName)
+{
+    const std::string path = withSlashes(storedName);
+    std::string wanted = withSlashes(given);
+    while (wanted.size() > 1 && wanted.back() == '/')
+        wanted.pop_back();
+    if (path == wanted || (path.size() > wanted.size() && path.compare(0, wanted.size(), wanted) == 0 &&
+                           path[wanted.size()] == '/'))
+        return true;
+    if (wanted.find_first_of("*?[") == std::string::npos)
+        return false;
+    // A pattern that matches a directory takes what is inside it too.
+    for (size_t end = path.find('/'); end != std::string::npos; end = path.find('/', end + 1))
+        if (::fnmatch(wanted.c_str(), path.substr(0, end).c_str(), FNM_PATHNAME) == 0)
+            return true;
+    return ::fnmatch(wanted.c_str(), path.c_str(), FNM_PATHNAME) == 0;
 }
 
 std::string entryNameForPath(const std::string& path, std::string* why)

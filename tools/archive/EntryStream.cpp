@@ -1,5 +1,6 @@
 // Drives the show's own unpack decoder, cipher and CRC over the listed entries, the
-// decoder's state carried from entry to entry as solid entries need it.
+// decoder's state carried from entry to entry as solid entries need it, and the
+// packed data read part by part across volumes.
 #include "tools/archive/EntryStream.h"
 
 #include "data/ArchiveFormat.h"
@@ -7,107 +8,283 @@
 #include "data/EntryCipher.h"
 #include "data/UnpackDecoder.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
 #include <new>
+#include <unistd.h>
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
+constexpr size_t storedChunk = 256 * 1024; // bytes per read of a stored entry
+constexpr uint32_t largestEntry = 0xFFFFFFFFu;
+
+// The volumes of the set, opened one at a time as the parts ask for them, and read
+// at given offsets: entries follow each other, so a stream's seeks would only cost.
+class Volumes {
+public:
+    explicit Volumes(const std::vector<std::string>& paths) : paths(paths) {}
+    ~Volumes()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Volumes(const Volumes&) = delete;
+    Volumes& operator=(const Volumes&) = delete;
+
+    // Bytes read, fewer only at the end of the file; -1 when the volume cannot be read.
+    long read(int volume, long offset, uint8_t* out, size_t count)
+    {
+        if (volume != current) {
+            if (fd >= 0)
+                ::close(fd);
+            fd = ::open(paths[size_t(volume)].c_str(), O_RDONLY | O_CLOEXEC);
+            current = fd >= 0 ? volume : -1;
+        }
+        if (fd < 0)
+            return -1;
+        size_t done = 0;
+        while (done < count) {
+            ssize_t n = ::pread(fd, out + done, count - done, off_t(offset) + off_t(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return -1;
+            if (n == 0)
+                break;
+            done += size_t(n);
+        }
+        return long(done);
+    }
+
+private:
+    const std::vector<std::string>& paths;
+    int fd = -1;
+    int current = -1;
 };
 
-class EntryInput : public PackedInput {
+// One entry's packed bytes, joined across its parts and deciphered.
+class PartsInput final : public PackedInput {
 public:
-    EntryInput(std::FILE* file, const ListedEntry& entry, const char* passphrase) : file(file), left(entry.packedSize)
+    PartsInput(Volumes& volumes, const ListedEntry& e, const char* passphrase) : volumes(volumes), entry(e)
     {
-        enciphered = passphrase && *passphrase && (entry.flags & archive::fileEncrypted) &&
-                     entry.version >= archive::cipherVersion;
+        enciphered = passphrase && *passphrase && (e.flags & archive::fileEncrypted) &&
+                     e.version >= archive::cipherVersion;
         if (enciphered)
             cipher.setKey(passphrase);
     }
-    ~EntryInput() { cipher.wipe(); }
+    ~PartsInput() { cipher.wipe(); }
 
     // Whole cipher blocks are deciphered, as the decoder leaves room after count.
     int readPacked(uint8_t* destination, int count) override
     {
-        if (count <= 0 || left == 0)
-            return 0;
-        if (uint32_t(count) > left)
-            count = int(left);
-        int n = int(std::fread(destination, 1, size_t(count), file));
-        left -= uint32_t(n);
+        int n = 0;
+        while (n < count && !failed && part < entry.parts.size()) {
+            const EntryPart& p = entry.parts[part];
+            if (partRead == p.packedSize) {
+                closePart();
+                continue;
+            }
+            size_t want = std::min<size_t>(size_t(count - n), p.packedSize - partRead);
+            long got = volumes.read(p.volume, p.dataOffset + long(partRead), destination + n, want);
+            if (got < long(want))
+                failed = true; // unreadable, or shorter than its listing: it changed under us
+            if (got <= 0)
+                break;
+            if (entry.parts.size() > 1)
+                partCrc = crc32Update(partCrc, destination + n, size_t(got));
+            partRead += uint32_t(got);
+            n += int(got);
+        }
         if (enciphered)
             for (int offset = 0; offset < n; offset += EntryCipher::blockSize)
                 cipher.decryptBlock(destination + offset);
         return n;
     }
 
+    bool partsSound() const { return !badPart; }
+    bool readFailed() const { return failed; }
+
 private:
-    std::FILE* file;
-    uint32_t left; // packed bytes not yet read
+    // A part that continues carries either its own packed bytes' CRC or the whole entry's.
+    void closePart()
+    {
+        const EntryPart& p = entry.parts[part];
+        if (part + 1 < entry.parts.size() && p.crc != crc32Finish(partCrc) && p.crc != entry.crc)
+            badPart = true;
+        partRead = 0;
+        partCrc = crc32Start;
+        ++part;
+    }
+
+    Volumes& volumes;
+    const ListedEntry& entry;
+    size_t part = 0;
+    uint32_t partRead = 0;
+    uint32_t partCrc = crc32Start;
     bool enciphered = false;
+    bool failed = false;
+    bool badPart = false;
     EntryCipher cipher;
 };
 
-bool readStored(EntryInput& input, const ListedEntry& e, std::vector<uint8_t>& bytes)
+// The delivered bytes on their way to the receiver, with the running CRC.
+class Delivery final : public UnpackSink {
+public:
+    explicit Delivery(EntryReceiver& r) : receiver(r) {}
+
+    void deliver(const uint8_t* bytes, uint32_t count) override
+    {
+        crc = crc32Update(crc, bytes, count);
+        receiver.take(bytes, count);
+        delivered += count;
+    }
+
+    EntryReceiver& receiver;
+    uint32_t crc = crc32Start;
+    uint64_t delivered = 0;
+};
+
+EntryFault readable(const ListedEntry& e)
 {
-    std::vector<uint8_t> packed(size_t(e.packedSize) + EntryCipher::blockSize);
-    int n = input.readPacked(packed.data(), int(e.packedSize));
-    if (n < 0 || uint32_t(n) < e.unpackedSize)
-        return false;
-    bytes.assign(packed.begin(), packed.begin() + e.unpackedSize);
+    switch (e.gap) {
+    case EntryGap::cut: return EntryFault::cut;
+    case EntryGap::fromEarlier: return EntryFault::fromEarlier;
+    case EntryGap::intoMissing: return EntryFault::missingVolume;
+    case EntryGap::tooLarge: return EntryFault::tooLarge;
+    case EntryGap::none: break;
+    }
+    if (e.version > archive::lastVersion)
+        return EntryFault::newerVersion;
+    if (e.method != archive::methodStored && e.version < archive::lastVersion)
+        return EntryFault::oldMethod;
+    if (e.version < archive::firstVersion)
+        return EntryFault::newerVersion;
+    if (e.method == archive::methodStored && e.packedSize < e.unpackedSize)
+        return EntryFault::damaged;
+    if (e.unpackedSize == largestEntry)
+        return EntryFault::tooLarge;
+    return EntryFault::none;
+}
+
+bool readStored(PartsInput& input, const ListedEntry& e, Delivery* out)
+{
+    if (!out)
+        return true; // nothing later builds on a stored entry
+    std::vector<uint8_t> chunk(storedChunk + EntryCipher::blockSize);
+    uint32_t left = e.unpackedSize;
+    while (left > 0) {
+        int n = input.readPacked(chunk.data(), int(storedChunk));
+        if (n <= 0)
+            return false;
+        out->deliver(chunk.data(), std::min<uint32_t>(uint32_t(n), left));
+        left -= std::min<uint32_t>(uint32_t(n), left);
+    }
     return true;
 }
 
-bool readEntry(std::FILE* file, long fileSize, UnpackDecoder& decoder, const ListedEntry& e, const char* passphrase,
-               std::vector<uint8_t>& bytes)
-{
-    if (e.version < archive::firstVersion || e.version > archive::lastVersion)
-        return false;
-    // Sizes come from the archive: packed data must lie inside the file, and an
-    // entry must fit the reader's limit, before anything is allocated for it.
-    if (e.dataOffset + long(e.packedSize) > fileSize || e.unpackedSize > 0x7FFFFFFFu)
-        return false;
-    if (e.method == archive::methodStored && e.packedSize < e.unpackedSize)
-        return false;
-    if (std::fseek(file, e.dataOffset, SEEK_SET) != 0)
-        return false;
-    EntryInput input(file, e, passphrase);
-    if (e.method == archive::methodStored)
-        return readStored(input, e, bytes) && crc32(bytes.data(), bytes.size()) == e.crc;
-    bytes.assign(e.unpackedSize, 0);
-    UnpackOutput out{bytes.data(), 0};
-    UnpackEntry entry{(e.flags & archive::fileSolid) != 0, e.unpackedSize, &out};
-    return decoder.unpack(input, entry) && out.count == e.unpackedSize && crc32(bytes.data(), bytes.size()) == e.crc;
-}
+class Pass {
+public:
+    Pass(const ArchiveListing& listing, const char* passphrase, EntryReceiver& receiver)
+        : listing(listing), passphrase(passphrase), receiver(receiver), volumes(listing.volumes)
+    {
+    }
+
+    bool run(std::string* error)
+    {
+        decoder.reset(new (std::nothrow) UnpackDecoder);
+        if (!decoder || !decoder->valid()) {
+            *error = "out of memory for the decoder's window";
+            return false;
+        }
+        for (size_t i = 0; i < listing.entries.size(); ++i) {
+            const ListedEntry& e = listing.entries[i];
+            bool wanted = receiver.wants(e);
+            if (!wanted && !listing.solid)
+                continue;
+            if (wanted)
+                receiver.begin(e);
+            EntryFault fault = read(i, wanted);
+            if (wanted)
+                receiver.end(e, fault);
+        }
+        return true;
+    }
+
+private:
+    EntryFault read(size_t index, bool wanted)
+    {
+        const ListedEntry& e = listing.entries[index];
+        if (EntryFault f = readable(e); f != EntryFault::none)
+            return f;
+        if (!wanted && e.method == archive::methodStored)
+            return EntryFault::none;
+        PartsInput input(volumes, e, passphrase);
+        Delivery delivery(receiver);
+        Delivery* out = wanted ? &delivery : nullptr;
+        bool complete;
+        if (e.method == archive::methodStored) {
+            complete = readStored(input, e, out);
+        } else {
+            // Only an entry that follows the one decoded last may carry its state on.
+            bool solid = (e.flags & archive::fileSolid) && lastDecoded + 1 == index;
+            UnpackOutput o{nullptr, 0, out};
+            complete = decoder->unpack(input, UnpackEntry{solid, e.unpackedSize, out ? &o : nullptr});
+            lastDecoded = index;
+        }
+        if (input.readFailed())
+            return EntryFault::unreadable;
+        // The listing saw the packed data whole, so running out of it is damage (or a
+        // wrong passphrase), not a cut.
+        if (!complete || !input.partsSound())
+            return EntryFault::damaged;
+        if (out && (delivery.delivered != e.unpackedSize || crc32Finish(delivery.crc) != e.crc))
+            return EntryFault::damaged;
+        return EntryFault::none;
+    }
+
+    const ArchiveListing& listing;
+    const char* passphrase;
+    EntryReceiver& receiver;
+    Volumes volumes;
+    std::unique_ptr<UnpackDecoder> decoder;
+    size_t lastDecoded = size_t(-2);
+};
+
+// Gathers each wanted entry whole.
+class Gather final : public EntryReceiver {
+public:
+    Gather(const EntryFilter& wanted, const EntryVisitor& visit) : filter(wanted), visit(visit) {}
+    bool wants(const ListedEntry& e) override { return filter(e); }
+    void begin(const ListedEntry& e) override
+    {
+        bytes.clear();
+        bytes.reserve(e.unpackedSize);
+    }
+    void take(const uint8_t* b, size_t n) override { bytes.insert(bytes.end(), b, b + n); }
+    void end(const ListedEntry& e, EntryFault fault) override { visit(e, bytes, fault == EntryFault::none); }
+
+private:
+    const EntryFilter& filter;
+    const EntryVisitor& visit;
+    std::vector<uint8_t> bytes;
+};
 
 } // namespace
 
-bool visitEntries(const std::string& path, const ArchiveListing& listing, const char* passphrase,
+bool streamEntries(const ArchiveListing& listing, const char* passphrase, EntryReceiver& receiver, std::string* error)
+{
+    return Pass(listing, passphrase, receiver).run(error);
+}
+
+bool visitEntries(const std::string&, const ArchiveListing& listing, const char* passphrase,
                   const EntryFilter& wanted, const EntryVisitor& visit, std::string* error)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    auto decoder = std::make_unique<UnpackDecoder>();
-    if (!file || !decoder->valid()) {
-        *error = file ? "out of memory" : "cannot open " + path;
+    Gather gather(wanted, visit);
+    try {
+        return streamEntries(listing, passphrase, gather, error);
+    } catch (const std::bad_alloc&) {
+        *error = "out of memory";
         return false;
     }
-    std::fseek(file.get(), 0, SEEK_END);
-    long fileSize = std::ftell(file.get());
-    for (const ListedEntry& e : listing.entries) {
-        bool needed = wanted(e);
-        if (!needed && !listing.solid)
-            continue;
-        std::vector<uint8_t> bytes;
-        bool ok = false;
-        try {
-            ok = readEntry(file.get(), fileSize, *decoder, e, passphrase, bytes);
-        } catch (const std::bad_alloc&) {
-            ok = false;
-        }
-        if (needed)
-            visit(e, bytes, ok);
-    }
-    return true;
 }

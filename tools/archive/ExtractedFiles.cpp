@@ -1,16 +1,16 @@
 // Directory file descriptors walk the path, so a symbolic link planted in the target
-// cannot redirect a write, whatever happens between the checks.
+// cannot redirect a write, whatever happens between the checks; the staged file is
+// made inside the directory so walked, through its descriptor.
 #include "tools/archive/ExtractedFiles.h"
 
-#include "tools/cli/PendingFiles.h"
-
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -36,25 +36,98 @@ std::vector<std::string> partsOf(const std::string& relative)
     return parts;
 }
 
-// Opens directory/parts[0]/.../parts[count-1], making what is missing; -1 with *why.
-int openDirectories(const std::string& directory, const std::vector<std::string>& parts, size_t count, std::string* why)
+std::string joined(const std::vector<std::string>& parts, size_t count)
+{
+    std::string s;
+    for (size_t i = 0; i < count; ++i)
+        s += (i ? "/" : "") + parts[i];
+    return s;
+}
+
+bool setFacts(int fd, const EntryFacts& facts)
+{
+    bool ok = true;
+    if (facts.mode >= 0)
+        ok = ::fchmod(fd, mode_t(facts.mode)) == 0;
+    if (facts.mtime >= 0) {
+        const timespec times[2] = {{facts.mtime, 0}, {facts.mtime, 0}};
+        ok = ::futimens(fd, times) == 0 && ok;
+    }
+    return ok;
+}
+
+// The directory as a path the staged file can open without walking any link.
+std::string throughDescriptor(int fd, const std::string& fallback)
+{
+    static const bool procMounted = [] {
+        struct stat st {};
+        return ::stat("/proc/self/fd", &st) == 0 && S_ISDIR(st.st_mode);
+    }();
+    return procMounted ? "/proc/self/fd/" + std::to_string(fd) : fallback;
+}
+
+} // namespace
+
+bool linkStaysInside(const std::string& relative, const std::string& target, std::string* why)
+{
+    if (target.empty()) {
+        *why = "the link has no target";
+        return false;
+    }
+    if (target[0] == '/') {
+        *why = "the link points to an absolute path";
+        return false;
+    }
+    std::vector<std::string> at = partsOf(relative);
+    at.pop_back();
+    for (const std::string& part : partsOf(target)) {
+        if (part == "..") {
+            if (at.empty()) {
+                *why = "the link points outside the directory";
+                return false;
+            }
+            at.pop_back();
+        } else if (!part.empty() && part != ".") {
+            at.push_back(part);
+        }
+    }
+    return true;
+}
+
+ExtractTarget::ExtractTarget(std::string directory, bool overwrite) : root(std::move(directory)), overwrite(overwrite)
+{
+    // Thousands of files, each synced on its own, would take most of the time.
+    staged.leaveSyncToSystem();
+}
+
+ExtractTarget::~ExtractTarget()
+{
+    staged.discard();
+    if (cachedFd >= 0)
+        ::close(cachedFd);
+}
+
+std::string ExtractTarget::shown(const std::string& relative) const
+{
+    return root == "." ? relative : root + "/" + relative;
+}
+
+// Opens root/parts[0]/.../parts[count-1], making what is missing; -1 with *why.
+int ExtractTarget::openFresh(const std::vector<std::string>& parts, size_t count, std::string* why) const
 {
     std::error_code ec;
-    std::filesystem::create_directories(directory, ec);
-    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::filesystem::create_directories(root, ec);
+    int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        *why = "cannot open the directory " + directory + ": " + std::strerror(errno);
+        *why = "cannot open the directory " + root + ": " + std::strerror(errno);
         return -1;
     }
-    std::string walked = directory;
+    std::string walked = root;
     for (size_t i = 0; i < count; ++i) {
         walked += "/" + parts[i];
-        if (::mkdirat(fd, parts[i].c_str(), 0777) != 0 && errno != EEXIST) {
-            *why = "cannot make the directory " + walked + ": " + std::strerror(errno);
-            ::close(fd);
-            return -1;
-        }
         int next = ::openat(fd, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT && ::mkdirat(fd, parts[i].c_str(), 0777) == 0)
+            next = ::openat(fd, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         int error = errno;
         struct stat st {};
         bool link = next < 0 && ::fstatat(fd, parts[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
@@ -62,7 +135,7 @@ int openDirectories(const std::string& directory, const std::vector<std::string>
         if (next < 0) {
             *why = link ? walked + " is a symbolic link, which could lead outside the target"
                  : error == ENOTDIR ? walked + " is not a directory"
-                 : "cannot open the directory " + walked + ": " + std::strerror(error);
+                 : "cannot make the directory " + walked + ": " + std::strerror(error);
             return -1;
         }
         fd = next;
@@ -70,90 +143,134 @@ int openDirectories(const std::string& directory, const std::vector<std::string>
     return fd;
 }
 
-bool writeAll(int fd, const std::vector<uint8_t>& bytes)
+// The entries of a directory come one after another, so its descriptor is kept for the next.
+int ExtractTarget::openParents(const std::vector<std::string>& parts, size_t count, std::string* why)
 {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    std::string key = joined(parts, count);
+    if (cachedFd >= 0 && key == cachedParent)
+        return cachedFd;
+    int fd = openFresh(parts, count, why);
+    if (fd < 0)
+        return -1;
+    if (cachedFd >= 0)
+        ::close(cachedFd);
+    cachedFd = fd;
+    cachedParent = key;
+    return fd;
+}
+
+bool ExtractTarget::openFile(const std::string& relative, std::string* why)
+{
+    const std::vector<std::string> parts = partsOf(relative);
+    int dir = openParents(parts, parts.size() - 1, why);
+    if (dir < 0)
+        return false;
+    // A file that exists shows at the commit, which never replaces it without -f.
+    std::string folder = throughDescriptor(dir, root + (parts.size() > 1 ? "/" + joined(parts, parts.size() - 1) : ""));
+    std::string error;
+    if (!staged.open(folder + "/" + parts.back(), overwrite ? output::Existing::replace : output::Existing::keep,
+                     &error)) {
+        *why = "cannot write " + shown(relative) + ": " + std::strerror(errno);
+        return false;
+    }
+    stagedRelative = relative;
+    writeError = 0;
+    return true;
+}
+
+void ExtractTarget::write(const uint8_t* bytes, size_t count)
+{
+    while (count > 0 && writeError == 0) {
+        ssize_t n = ::write(staged.fd(), bytes, count);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n == 0)
-            errno = ENOSPC;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
+        if (n <= 0) {
+            writeError = n == 0 ? ENOSPC : errno;
+            break;
+        }
+        bytes += n;
+        count -= size_t(n);
+    }
+}
+
+bool ExtractTarget::commitFile(const EntryFacts& facts, std::string* why)
+{
+    const std::string target = shown(stagedRelative);
+    if (writeError == 0 && !setFacts(staged.fd(), facts))
+        writeError = errno;
+    std::string error;
+    if (writeError != 0 || !staged.commit(&error)) {
+        int cause = writeError ? writeError : errno;
+        staged.discard();
+        *why = cause == EEXIST ? target + " exists; give -f to overwrite it"
+                               : "cannot write " + target + ": " + std::strerror(cause);
+        return false;
     }
     return true;
 }
 
-// Renames without replacing unless asked; the check and the rename are one step.
-bool putInPlace(int dir, const char* from, const char* to, bool overwrite)
+void ExtractTarget::discardFile()
 {
-    if (overwrite)
-        return ::renameat(dir, from, dir, to) == 0;
-    if (::renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    struct stat st {};
-    // A file system without the no-replace rename: a check just before is the best there is.
-    if (::fstatat(dir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::renameat(dir, from, dir, to) == 0;
+    staged.discard();
 }
 
-} // namespace
-
-bool writeExtractedFile(const std::string& directory, const std::string& relative,
-                        const std::vector<uint8_t>& bytes, bool overwrite, std::string* why)
+bool ExtractTarget::makeDirectory(const std::string& relative, const EntryFacts& facts, std::string* why)
 {
     const std::vector<std::string> parts = partsOf(relative);
-    const std::string target = directory + "/" + relative;
-    Fd dir(openDirectories(directory, parts, parts.size() - 1, why));
-    if (dir.fd < 0)
+    if (openParents(parts, parts.size(), why) < 0)
+        return false;
+    if (facts.mode >= 0 || facts.mtime >= 0)
+        directories.push_back({relative, facts});
+    return true;
+}
+
+bool ExtractTarget::makeLink(const std::string& relative, const std::string& target, const EntryFacts& facts,
+                             std::string* why)
+{
+    if (!linkStaysInside(relative, target, why))
+        return false;
+    const std::vector<std::string> parts = partsOf(relative);
+    int dir = openParents(parts, parts.size() - 1, why);
+    if (dir < 0)
         return false;
     const char* name = parts.back().c_str();
     struct stat st {};
-    if (!overwrite && ::fstatat(dir.fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        *why = target + " exists; give -f to overwrite it";
+    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!overwrite || S_ISDIR(st.st_mode)) {
+            *why = shown(relative) + " exists; give -f to overwrite it";
+            return false;
+        }
+        ::unlinkat(dir, name, 0);
+    }
+    if (::symlinkat(target.c_str(), dir, name) != 0) {
+        *why = "cannot make the link " + shown(relative) + ": " + std::strerror(errno);
         return false;
     }
-    const std::string temporary = ".trox-extract-" + std::to_string(::getpid());
-    const std::string temporaryPath = target.substr(0, target.size() - parts.back().size()) + temporary;
-    ::unlinkat(dir.fd, temporary.c_str(), 0); // left by a process of the same number that was killed
-    cli::PendingFile pending(temporaryPath);
-    Fd out(::openat(dir.fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (out.fd < 0) {
-        *why = "cannot write " + target + ": " + std::strerror(errno);
-        return false;
+    if (facts.mtime >= 0) {
+        const timespec times[2] = {{facts.mtime, 0}, {facts.mtime, 0}};
+        ::utimensat(dir, name, times, AT_SYMLINK_NOFOLLOW);
     }
-    bool ok = writeAll(out.fd, bytes);
-    int error = ok ? 0 : errno;
-    if (::close(out.fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    out.fd = -1;
-    if (ok && !putInPlace(dir.fd, temporary.c_str(), name, overwrite)) {
-        ok = false;
-        error = errno;
-    }
-    if (ok)
-        return true;
-    ::unlinkat(dir.fd, temporary.c_str(), 0);
-    if (error == EEXIST) {
-        *why = target + " exists; give -f to overwrite it";
-        return false;
-    }
-    *why = "cannot write " + target + ": " + std::strerror(error);
-    return false;
+    return true;
 }
 
-bool makeExtractedDirectory(const std::string& directory, const std::string& relative, std::string* why)
+bool ExtractTarget::finish(std::string* why)
 {
-    const std::vector<std::string> parts = partsOf(relative);
-    Fd dir(openDirectories(directory, parts, parts.size(), why));
-    return dir.fd >= 0;
+    // Deepest first: setting a directory's time before its children are done would be undone.
+    std::stable_sort(directories.begin(), directories.end(), [](const Later& a, const Later& b) {
+        return std::count(a.relative.begin(), a.relative.end(), '/') > std::count(b.relative.begin(), b.relative.end(), '/');
+    });
+    if (cachedFd >= 0)
+        ::close(std::exchange(cachedFd, -1));
+    bool ok = true;
+    for (const Later& d : directories) {
+        const std::vector<std::string> parts = partsOf(d.relative);
+        Fd fd(openFresh(parts, parts.size(), why));
+        if (fd.fd < 0 || !setFacts(fd.fd, d.facts)) {
+            if (fd.fd >= 0)
+                *why = "cannot set the time or mode of " + shown(d.relative) + ": " + std::strerror(errno);
+            ok = false;
+        }
+    }
+    directories.clear();
+    return ok;
 }

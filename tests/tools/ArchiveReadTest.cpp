@@ -1,0 +1,628 @@
+// trox-tool archive reading archives assembled by hand: host rules, exact names,
+// damage, bounded memory, times, modes, links, volumes, listings and reasons.
+#include "data/Crc32.h"
+#include "data/Settings.h"
+#include "tests/data/ArchiveKit.h"
+#include "tests/tools/ArchiveToolRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using kit::Bytes;
+using kit::Entry;
+
+namespace {
+
+constexpr uint32_t someTime = 0x5A2E7B49; // 2025-01-14 15:26:18, local time
+
+Entry unixEntry(const std::string& name, const std::string& content, uint32_t mode, uint32_t time = someTime)
+{
+    Entry e = kit::stored(name, kit::text(content));
+    e.hostOs = 3;
+    e.attributes = mode;
+    e.fileTime = time;
+    return e;
+}
+
+Entry dosEntry(const std::string& name, const std::string& content, uint32_t attributes, uint8_t host = 0)
+{
+    Entry e = kit::stored(name, kit::text(content));
+    e.hostOs = host;
+    e.attributes = attributes;
+    e.fileTime = someTime;
+    return e;
+}
+
+Bytes archiveOf(const std::vector<Entry>& entries, uint16_t mainFlags = 0)
+{
+    std::vector<Bytes> blocks;
+    for (const Entry& e : entries)
+        blocks.push_back(kit::fileBlock(e));
+    kit::ArchiveOptions o;
+    o.mainFlags = mainFlags;
+    return kit::archive(blocks, o);
+}
+
+void put(const TempDir& dir, const std::string& name, const Bytes& bytes)
+{
+    ASSERT_TRUE(writeFileBytes(dir.path / name, bytes));
+}
+
+// Every path below root with what a user compares after an extraction.
+struct Node {
+    char kind;          // 'f', 'd', 'l'
+    std::string bytes;  // contents or link target
+    unsigned mode;      // permission bits
+    std::time_t mtime;
+    bool operator==(const Node& o) const
+    {
+        // DOS times count in 2 s.
+        return kind == o.kind && bytes == o.bytes && mode == o.mode && std::abs(double(mtime - o.mtime)) <= 2;
+    }
+};
+
+std::map<std::string, Node> treeOf(const fs::path& root)
+{
+    std::map<std::string, Node> tree;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        struct stat st {};
+        ::lstat(it->path().c_str(), &st);
+        Node n{S_ISLNK(st.st_mode) ? 'l' : S_ISDIR(st.st_mode) ? 'd' : 'f', {}, unsigned(st.st_mode & 07777),
+               st.st_mtime};
+        if (n.kind == 'l') {
+            n.bytes = fs::read_symlink(it->path()).string();
+            n.mode = 0; // a link's own mode means nothing on Linux
+        } else if (n.kind == 'f') {
+            n.bytes = readText(it->path());
+        }
+        tree[it->path().lexically_relative(root).string()] = n; // relative() would follow the links
+    }
+    return tree;
+}
+
+std::set<std::string> filesIn(const fs::path& root)
+{
+    std::set<std::string> names;
+    if (fs::exists(root))
+        for (auto& e : fs::recursive_directory_iterator(root))
+            if (!e.is_directory())
+                names.insert(e.path().lexically_relative(root).string());
+    return names;
+}
+
+bool has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+TEST(ArchiveRead, AttributesAreReadByTheRulesOfTheHostThatMadeTheEntry)
+{
+    struct Case {
+        const char* what;
+        Entry entry;
+        char kind;     // on disk after x
+        unsigned mode; // permission bits on disk; 0: as the umask makes them
+        const char* listed;
+    };
+    const Case cases[] = {
+        // 0664 has bit 0x10, the DOS directory bit.
+        {"Unix file 0664", unixEntry("f.txt", "foo\n", 0100664), 'f', 0664, "-rw-rw-r--"},
+        {"Unix program", unixEntry("run.sh", "#!/bin/sh\n", 0100755), 'f', 0755, "-rwxr-xr-x"},
+        {"Unix read-only", unixEntry("ro.txt", "keep", 0100444), 'f', 0444, "-r--r--r--"},
+        {"Unix link", unixEntry("l", "f.txt", 0120777), 'l', 0, "lrwxrwxrwx"},
+        {"Unix directory", unixEntry("d", "", 040750), 'd', 0750, "drwxr-x---"},
+        {"set-user-ID dropped", unixEntry("suid", "x", 0104755), 'f', 0755, "-rwsr-xr-x"},
+        {"DOS directory", dosEntry("dd", "", 0x10), 'd', 0, "D...."},
+        {"DOS file", dosEntry("df", "dos", 0x20), 'f', 0, "....A"},
+        {"DOS read-only", dosEntry("dr", "dos", 0x21), 'f', 0444, ".R..A"},
+        {"Windows directory", dosEntry("wd", "", 0x10, 2), 'd', 0, "D...."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir("trox-archive-read");
+        put(dir, "a.rar", archiveOf({c.entry}));
+        ToolRun x = tool(dir, "x a.rar -o out", {}, "umask 022 &&");
+        ASSERT_EQ(x.status, 0) << x.err;
+        struct stat st {};
+        fs::path p = dir.path / "out" / c.entry.name;
+        ASSERT_EQ(::lstat(p.c_str(), &st), 0);
+        char kind = S_ISLNK(st.st_mode) ? 'l' : S_ISDIR(st.st_mode) ? 'd' : 'f';
+        EXPECT_EQ(kind, c.kind);
+        unsigned expected = c.mode ? c.mode : kind == 'd' ? 0755 : 0644;
+        if (kind != 'l') {
+            EXPECT_EQ(st.st_mode & 07777, expected);
+        }
+        if (kind == 'f') {
+            EXPECT_EQ(readText(p), std::string(c.entry.packed.begin(), c.entry.packed.end()));
+        }
+        EXPECT_TRUE(has(tool(dir, "l a.rar").outText(), c.listed)) << tool(dir, "l a.rar").outText();
+    }
+}
+
+TEST(ArchiveRead, TheFixtureMadeOnUnixGivesItsFile)
+{
+    fs::path fixture = fs::path(TROX_FIXTURES_DIR) / "rar20" / "rar2-unix-owner.rar";
+    if (!fs::exists(fixture))
+        GTEST_SKIP() << "no fixture archive at " << fixture;
+    TempDir dir("trox-archive-read");
+    ToolRun x = tool(dir, "x '" + fixture.string() + "' -o out", {}, "umask 022 &&");
+    ASSERT_EQ(x.status, 0) << x.err;
+    EXPECT_TRUE(fs::is_regular_file(dir.path / "out" / "file.txt"));
+    EXPECT_EQ(readText(dir.path / "out" / "file.txt"), "foo\n");
+    EXPECT_EQ(fs::status(dir.path / "out" / "file.txt").permissions(), fs::perms(0664));
+}
+
+TEST(ArchiveRead, EntriesAreSelectedByExactNameDirectoryOrPattern)
+{
+    TempDir dir("trox-archive-read");
+    put(dir, "a.rar",
+        archiveOf({dosEntry("README", "upper", 0x20), dosEntry("readme", "lower", 0x20),
+                   dosEntry("ascii\\hello.txt", "hello", 0x20), dosEntry("docs\\a.txt", "a", 0x20),
+                   dosEntry("docs\\b.md", "b", 0x20), dosEntry("docs\\sub\\c.txt", "c", 0x20)}));
+    struct Case {
+        const char* selection;
+        std::set<std::string> extracted;
+        int status;
+    };
+    const Case cases[] = {
+        {"README", {"README"}, 0},
+        {"readme", {"readme"}, 0},
+        {"ascii_hello.txt", {}, 1},
+        {"ASCII/hello.txt", {}, 1},
+        {"ascii/hello.txt", {"ascii/hello.txt"}, 0},
+        {"'ascii\\hello.txt'", {"ascii/hello.txt"}, 0},
+        {"'docs/*.txt'", {"docs/a.txt"}, 0},
+        {"docs/", {"docs/a.txt", "docs/b.md", "docs/sub/c.txt"}, 0},
+        {"docs/sub", {"docs/sub/c.txt"}, 0},
+        {"'d*'", {"docs/a.txt", "docs/b.md", "docs/sub/c.txt"}, 0},
+        {"'*/*.md'", {"docs/b.md"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selection);
+        fs::remove_all(dir.path / "out");
+        ToolRun x = tool(dir, std::string("x a.rar -o out ") + c.selection);
+        EXPECT_EQ(x.status, c.status) << x.err;
+        EXPECT_EQ(filesIn(dir.path / "out"), c.extracted);
+    }
+    EXPECT_EQ(tool(dir, "cat a.rar README").outText(), "upper");
+    EXPECT_EQ(tool(dir, "cat a.rar readme").outText(), "lower");
+    EXPECT_EQ(tool(dir, "cat a.rar ascii_hello.txt").status, 1);
+}
+
+// Ten entries, the kind a cut or a flipped byte is shown on.
+std::vector<Entry> tenEntries()
+{
+    std::vector<Entry> entries;
+    for (int i = 0; i < 10; ++i)
+        entries.push_back(dosEntry(i == 1 ? "ascii\\hello.txt" : "file" + std::to_string(i) + ".txt",
+                                   "content of entry " + std::to_string(i), 0x20));
+    return entries;
+}
+
+size_t blockStart(const std::vector<Entry>& entries, size_t index)
+{
+    size_t at = 7 + 13;
+    for (size_t i = 0; i < index; ++i)
+        at += kit::fileBlock(entries[i]).size();
+    return at;
+}
+
+TEST(ArchiveRead, EntriesBeforeTheEndOfACutArchiveAreExtracted)
+{
+    TempDir dir("trox-archive-read");
+    const std::vector<Entry> entries = tenEntries();
+    Bytes whole = archiveOf(entries);
+    struct Cut {
+        const char* what;
+        size_t at;
+        size_t extracted;
+        std::string said;
+    };
+    const Cut cuts[] = {
+        {"10 bytes into the last header", blockStart(entries, 9) + 10, 9, "archive cut short: it ends inside"},
+        {"inside the last entry's data", whole.size() - 3, 9, "'file9.txt': its data is cut short"},
+        {"inside the fifth header", blockStart(entries, 4) + 20, 4, "at byte " + std::to_string(blockStart(entries, 4))},
+    };
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir.path / "out");
+        put(dir, "cut.rar", Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(c.at)));
+        ToolRun x = tool(dir, "x cut.rar -o out");
+        EXPECT_EQ(x.status, 1);
+        EXPECT_EQ(filesIn(dir.path / "out").size(), c.extracted);
+        EXPECT_TRUE(has(x.err, c.said)) << x.err;
+        EXPECT_EQ(tool(dir, "t cut.rar").status, 1);
+    }
+}
+
+TEST(ArchiveRead, AnEntryWhoseHeaderFailsItsCrcIsExtractedOnlyWhenAsked)
+{
+    TempDir dir("trox-archive-read");
+    const std::vector<Entry> entries = tenEntries();
+    Bytes damaged = archiveOf(entries);
+    const size_t name = blockStart(entries, 1) + 32;
+    damaged[name + 2] = 'b'; // ascii\hello.txt becomes asbii\hello.txt
+    put(dir, "d.rar", damaged);
+
+    ToolRun x = tool(dir, "x d.rar -o out");
+    EXPECT_EQ(x.status, 1);
+    EXPECT_TRUE(has(x.err, "damaged header: the file header of 'asbii\\hello.txt' at byte " +
+                               std::to_string(blockStart(entries, 1))))
+        << x.err;
+    std::set<std::string> got = filesIn(dir.path / "out");
+    EXPECT_EQ(got.size(), 9u);
+    EXPECT_FALSE(fs::exists(dir.path / "out" / "asbii"));
+
+    ToolRun kept = tool(dir, "x d.rar -o kept --keep-broken");
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(readText(dir.path / "kept" / "asbii" / "hello.txt"), "content of entry 1");
+    EXPECT_TRUE(has(kept.outText(), "kept/asbii/hello.txt  (damaged, kept as --keep-broken asks)")) << kept.outText();
+    EXPECT_EQ(tool(dir, "cat d.rar asbii/hello.txt").status, 1);
+    EXPECT_EQ(tool(dir, "cat d.rar asbii/hello.txt --keep-broken").outText(), "content of entry 1");
+}
+
+TEST(ArchiveRead, ReadingGoesOnPastAHeaderWhoseSizesAreDamaged)
+{
+    TempDir dir("trox-archive-read");
+    const std::vector<Entry> entries = tenEntries();
+    struct Damage {
+        const char* what;
+        size_t offset; // into the fourth block
+        Bytes bytes;
+    };
+    const Damage damages[] = {
+        {"header size below 7", 5, {3, 0}},
+        {"packed size far beyond the file", 7, {0xF0, 0xFF, 0xFF, 0x7F}},
+        {"the block type", 2, {0x42}},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        Bytes damaged = archiveOf(entries);
+        std::copy(d.bytes.begin(), d.bytes.end(), damaged.begin() + std::ptrdiff_t(blockStart(entries, 3) + d.offset));
+        put(dir, "d.rar", damaged);
+        fs::remove_all(dir.path / "out");
+        ToolRun x = tool(dir, "x d.rar -o out");
+        EXPECT_EQ(x.status, 1);
+        EXPECT_TRUE(has(x.err, "at byte " + std::to_string(blockStart(entries, 3)))) << x.err;
+        EXPECT_EQ(filesIn(dir.path / "out").size(), 9u) << x.err;
+        EXPECT_FALSE(fs::exists(dir.path / "out" / "file3.txt"));
+    }
+}
+
+// An entry of `size` bytes of 'a' from a packed stream of well under a megabyte.
+Entry largeEntry(const std::string& name, uint32_t size)
+{
+    kit::StreamWriter w;
+    w.lzTables(kit::flatLzLengths());
+    w.literal('a');
+    w.match(258, 1);
+    uint32_t made = 259;
+    for (; made + 258 <= size; made += 258)
+        w.symbol(256); // the last match again
+    for (; made < size; ++made)
+        w.literal('a');
+    std::vector<uint8_t> chunk(1 << 20, 'a');
+    uint32_t crc = crc32Start;
+    for (uint32_t left = size; left > 0; left -= std::min<uint32_t>(left, uint32_t(chunk.size())))
+        crc = crc32Update(crc, chunk.data(), std::min<uint32_t>(left, uint32_t(chunk.size())));
+    Entry e = kit::compressed(name, w.finish(), {});
+    e.unpackedSize = size;
+    e.crc = crc32Finish(crc);
+    e.hostOs = 0;
+    return e;
+}
+
+TEST(ArchiveRead, ALargeEntryStreamsThroughBoundedMemory)
+{
+    TempDir dir("trox-archive-read");
+    constexpr uint32_t size = 96u << 20;
+    put(dir, "big.rar", archiveOf({largeEntry("big.bin", size)}));
+    // 64 MiB of address space: less than the entry, more than the tool needs beside it.
+    const std::string limit = "ulimit -v 65536 &&";
+    ToolRun x = tool(dir, "x big.rar -o out", {}, limit);
+    EXPECT_EQ(x.status, 0) << x.err;
+    EXPECT_EQ(fs::file_size(dir.path / "out" / "big.bin"), size);
+    EXPECT_EQ(tool(dir, "t big.rar", {}, limit).status, 0);
+    ToolRun cat = tool(dir, "cat big.rar big.bin", {}, limit);
+    EXPECT_EQ(cat.status, 0) << cat.err;
+    EXPECT_EQ(cat.out.size(), size);
+
+    // A small archive that declares 2 GiB: the data runs out long before.
+    Entry declared = largeEntry("declared.bin", 1 << 20);
+    declared.unpackedSize = 2u << 30;
+    put(dir, "declared.rar", archiveOf({declared}));
+    ToolRun d = tool(dir, "x declared.rar -o out", {}, limit);
+    EXPECT_EQ(d.status, 1);
+    EXPECT_TRUE(has(d.err, "'declared.bin': damaged data")) << d.err;
+    EXPECT_FALSE(fs::exists(dir.path / "out" / "declared.bin"));
+}
+
+TEST(ArchiveRead, QuietExtractionPrintsNothingAndCatTakesALongName)
+{
+    TempDir dir("trox-archive-read");
+    std::vector<Entry> entries;
+    for (int i = 0; i < 30; ++i)
+        entries.push_back(dosEntry("f" + std::to_string(i), "x", 0x20));
+    const std::string longName = std::string(120, 'd') + "\\" + std::string(200, 'n');
+    entries.push_back(dosEntry(longName, "far down", 0x20));
+    put(dir, "q.rar", archiveOf(entries));
+    ToolRun x = tool(dir, "x q.rar -q -o out");
+    EXPECT_EQ(x.status, 0);
+    EXPECT_TRUE(x.out.empty());
+    EXPECT_EQ(x.err, "");
+    EXPECT_EQ(filesIn(dir.path / "out").size(), 31u);
+    std::string slashed = longName;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    ToolRun cat = tool(dir, "cat q.rar " + slashed);
+    EXPECT_EQ(cat.status, 0) << cat.err;
+    EXPECT_EQ(cat.outText(), "far down");
+}
+
+TEST(ArchiveRead, ATreeMadeOnUnixComesBackWithTimesModesLinksAndDirectories)
+{
+    TempDir dir("trox-archive-read");
+    const uint32_t older = kit::dosTime(2019, 6, 30, 23, 59, 58);
+    // As archivers write them: '\' between directories, and directories flagged as such too.
+    auto directory = [](const std::string& name, uint32_t mode, uint32_t time) {
+        Entry e = unixEntry(name, "", mode, time);
+        e.flags = 0x00E0;
+        return e;
+    };
+    put(dir, "tree.rar",
+        archiveOf({directory("bin", 040755, older), unixEntry("bin\\run", "#!/bin/sh\necho hi\n", 0100755),
+                   unixEntry("bin\\conf", "fixed", 0100444, older), unixEntry("bin\\latest", "run", 0120777),
+                   unixEntry("bin\\up", "../docs/readme", 0120777), unixEntry("docs\\readme", "read me", 0100640),
+                   directory("empty", 040700, older), directory("docs", 040751, someTime)}));
+    ToolRun x = tool(dir, "x tree.rar -o ours");
+    ASSERT_EQ(x.status, 0) << x.err;
+    std::map<std::string, Node> ours = treeOf(dir.path / "ours");
+    auto local = [](uint32_t dos) {
+        std::tm tm{};
+        tm.tm_year = int(dos >> 25) + 80;
+        tm.tm_mon = int(dos >> 21 & 15) - 1;
+        tm.tm_mday = int(dos >> 16 & 31);
+        tm.tm_hour = int(dos >> 11 & 31);
+        tm.tm_min = int(dos >> 5 & 63);
+        tm.tm_sec = int(dos & 31) * 2;
+        tm.tm_isdst = -1;
+        return std::mktime(&tm);
+    };
+    const std::time_t t = local(someTime), o = local(older);
+    const std::map<std::string, Node> expected{
+        {"bin", {'d', "", 0755, o}},
+        {"bin/run", {'f', "#!/bin/sh\necho hi\n", 0755, t}},
+        {"bin/conf", {'f', "fixed", 0444, o}},
+        {"bin/latest", {'l', "run", 0, t}},
+        {"bin/up", {'l', "../docs/readme", 0, t}},
+        {"docs", {'d', "", 0751, t}},
+        {"docs/readme", {'f', "read me", 0640, t}},
+        {"empty", {'d', "", 0700, o}},
+    };
+    EXPECT_TRUE(ours == expected);
+    for (const auto& [name, node] : expected)
+        EXPECT_TRUE(ours.count(name) && ours[name] == node) << name;
+    if (haveUnar()) {
+        // The independent extractor gives the same tree.
+        std::string command = "unar -q -no-directory -o '" + (dir.path / "unar").string() + "' '" +
+                              (dir.path / "tree.rar").string() + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        std::map<std::string, Node> theirs = treeOf(dir.path / "unar");
+        EXPECT_EQ(theirs.size(), ours.size());
+        for (auto& [name, node] : theirs) {
+            Node mine = ours[name];
+            // unar gives the owner the write permission back; all else must agree.
+            mine.mode |= node.mode & 0200;
+            EXPECT_TRUE(node == mine) << name;
+        }
+    }
+}
+
+TEST(ArchiveRead, LinksThatLeadOutOfTheTargetAreRefused)
+{
+    struct Case {
+        const char* name;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"up", "../outside"},
+        {"deep/up", "../../outside"},
+        {"abs", "/etc/passwd"},
+        {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir("trox-archive-read");
+        put(dir, "l.rar", archiveOf({unixEntry(c.name, c.target, 0120777), unixEntry("fine", "ok", 0100644)}));
+        ToolRun x = tool(dir, "x l.rar -o out");
+        EXPECT_EQ(x.status, 1);
+        EXPECT_TRUE(has(x.err, std::string("refusing link '") + c.name + "'")) << x.err;
+        EXPECT_FALSE(fs::is_symlink(dir.path / "out" / c.name));
+        EXPECT_EQ(readText(dir.path / "out" / "fine"), "ok");
+    }
+    // A link made by the archive does not carry a later entry out of the target.
+    TempDir dir("trox-archive-read");
+    fs::create_directories(dir.path / "elsewhere");
+    put(dir, "l.rar", archiveOf({unixEntry("hop", "inner", 0120777), unixEntry("inner", "", 040755),
+                                 unixEntry("hop/x", "through", 0100644)}));
+    ToolRun x = tool(dir, "x l.rar -o out");
+    EXPECT_EQ(x.status, 1);
+    EXPECT_TRUE(has(x.err, "is a symbolic link")) << x.err;
+    EXPECT_FALSE(fs::exists(dir.path / "out" / "inner" / "x"));
+}
+
+TEST(ArchiveRead, TheWidePartOfATwoPartNameIsTheName)
+{
+    using namespace std::string_literals;
+    TempDir dir("trox-archive-read");
+    // "café.txt" as the format's worked example writes it, and "日本.txt" with kind 1.
+    Entry cafe = dosEntry("caf_.txt\0\x00\x00" "caf\xE9\x00.txt"s, "coffee", 0x20);
+    Entry japan = dosEntry("__.txt\0"s + "\x65\x60\xE5\x2C\x67\x2E\x74\x00\x78\x74"s, "nihon", 0x20);
+    cafe.flags = japan.flags = 0x0200;
+    put(dir, "w.rar", archiveOf({cafe, japan}));
+    ToolRun l = tool(dir, "l w.rar");
+    EXPECT_TRUE(has(l.outText(), " café.txt\n")) << l.outText();
+    EXPECT_TRUE(has(l.outText(), " 日本.txt\n")) << l.outText();
+    ToolRun x = tool(dir, "x w.rar -o out");
+    EXPECT_EQ(x.status, 0) << x.err;
+    EXPECT_EQ(readText(dir.path / "out" / "café.txt"), "coffee");
+    EXPECT_EQ(readText(dir.path / "out" / "日本.txt"), "nihon");
+    EXPECT_EQ(tool(dir, "cat w.rar café.txt").outText(), "coffee");
+}
+
+TEST(ArchiveRead, ListingsShowDatesModesAndTheTechnicalFields)
+{
+    TempDir dir("trox-archive-read");
+    Entry packed = largeEntry("big.bin", 5000);
+    packed.flags = 0x0010;
+    put(dir, "m.rar", archiveOf({unixEntry("run", "x", 0100755, kit::dosTime(2026, 12, 31, 23, 59, 58)), packed}));
+    ToolRun l = tool(dir, "l m.rar");
+    ASSERT_EQ(l.status, 0) << l.err;
+    EXPECT_TRUE(has(l.outText(), "-rwxr-xr-x          1          1 100.0%  2026-12-31 23:59:58  run\n")) << l.outText();
+    ToolRun v = tool(dir, "l -v m.rar");
+    ASSERT_EQ(v.status, 0) << v.err;
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%08x", packed.crc);
+    for (const std::string& part : std::vector<std::string>{"Unix ", "MS-DOS", "stored", "m3 ", crc, " S "})
+        EXPECT_TRUE(has(v.outText(), part)) << part << " not in\n" << v.outText();
+    ToolRun j = tool(dir, "l --json m.rar");
+    ASSERT_EQ(j.status, 0) << j.err;
+    for (const char* part : {"\"name\": \"run\"", "\"mode\": \"-rwxr-xr-x\"", "\"modified\": \"2026-12-31 23:59:58\"",
+                             "\"host\": \"MS-DOS\"", "\"solid\": true", "\"size\": 5000"})
+        EXPECT_TRUE(has(j.outText(), part)) << part << " not in\n" << j.outText();
+    if (std::system("command -v python3 >/dev/null 2>&1") == 0) {
+        std::string check = "python3 -c 'import json,sys; d=json.load(sys.stdin); assert len(d[\"entries\"]) == 2' <'" +
+                            (dir.path / "stdout").string() + "'";
+        EXPECT_EQ(std::system(check.c_str()), 0) << j.outText();
+    }
+    fs::path fixture = fs::path(TROX_FIXTURES_DIR) / "rar20" / "rar202-comment-nopsw.rar";
+    if (fs::exists(fixture)) {
+        EXPECT_TRUE(has(tool(dir, "l -v '" + fixture.string() + "'").outText(), "comment: RARcomment"));
+    }
+}
+
+// One entry split over three volumes, a whole one before it and one after.
+struct VolumeSet {
+    std::vector<Bytes> volumes;
+    std::string content;
+};
+
+
+VolumeSet volumeSet(bool newNaming)
+{
+    VolumeSet set;
+    set.content = std::string(3000, 's') + "the middle" + std::string(3000, 'e');
+    const Entry whole = kit::stored("split.txt", kit::text(set.content));
+    const uint16_t main = uint16_t(0x0001 | (newNaming ? 0x0010 : 0));
+    auto part = [&](size_t from, size_t to, uint16_t flags, bool ownCrc) {
+        Entry p = whole;
+        p.packed.assign(whole.packed.begin() + std::ptrdiff_t(from), whole.packed.begin() + std::ptrdiff_t(to));
+        p.flags = flags;
+        if (ownCrc)
+            p.crc = crc32(p.packed.data(), p.packed.size());
+        return p;
+    };
+    // A part that goes on carries the whole entry's CRC or its own: archivers write either.
+    set.volumes.push_back(archiveOf({dosEntry("first.txt", "before the split", 0x20), part(0, 2000, 0x0002, false)}, main));
+    set.volumes.push_back(archiveOf({part(2000, 4500, 0x0003, true)}, main));
+    set.volumes.push_back(
+        archiveOf({part(4500, whole.packed.size(), 0x0001, false), dosEntry("last.txt", "after the split", 0x20)}, main));
+    return set;
+}
+
+TEST(ArchiveRead, AVolumeSetIsReadAsOneArchive)
+{
+    for (bool newNaming : {false, true}) {
+        SCOPED_TRACE(newNaming ? "name.partN.rar" : "name.rar, name.r00");
+        TempDir dir("trox-archive-read");
+        VolumeSet set = volumeSet(newNaming);
+        const std::vector<std::string> names = newNaming ? std::vector<std::string>{"s.part1.rar", "s.part2.rar", "s.part3.rar"}
+                                                         : std::vector<std::string>{"s.rar", "s.r00", "s.r01"};
+        for (size_t i = 0; i < 3; ++i)
+            put(dir, names[i], set.volumes[i]);
+        ToolRun l = tool(dir, "l " + names[0]);
+        ASSERT_EQ(l.status, 0) << l.err;
+        EXPECT_TRUE(has(l.outText(), "3 entries")) << l.outText();
+        EXPECT_EQ(tool(dir, "t " + names[0]).status, 0);
+        ToolRun x = tool(dir, "x " + names[0] + " -o out");
+        EXPECT_EQ(x.status, 0) << x.err;
+        EXPECT_EQ(readText(dir.path / "out" / "split.txt"), set.content);
+        EXPECT_EQ(readText(dir.path / "out" / "first.txt"), "before the split");
+        EXPECT_EQ(readText(dir.path / "out" / "last.txt"), "after the split");
+        EXPECT_EQ(tool(dir, "cat " + names[0] + " split.txt").outText(), set.content);
+
+        // A damaged middle part shows at its own CRC.
+        Bytes bad = set.volumes[1];
+        bad[7 + 13 + 32 + 9 + 100] ^= 1;
+        put(dir, names[1], bad);
+        ToolRun t = tool(dir, "t " + names[0]);
+        EXPECT_EQ(t.status, 1);
+        EXPECT_TRUE(has(t.err, "'split.txt': damaged data")) << t.err;
+
+        fs::remove(dir.path / names[2]);
+        put(dir, names[1], set.volumes[1]);
+        fs::remove_all(dir.path / "out");
+        ToolRun missing = tool(dir, "x " + names[0] + " -o out");
+        EXPECT_EQ(missing.status, 1);
+        EXPECT_EQ(errorLines(missing.err), 1u) << missing.err;
+        EXPECT_TRUE(has(missing.err, "volume " + names[2] + " is missing")) << missing.err;
+        EXPECT_EQ(filesIn(dir.path / "out"), std::set<std::string>{"first.txt"});
+    }
+}
+
+TEST(ArchiveRead, EachFailureSaysWhy)
+{
+    TempDir dir("trox-archive-read");
+    Entry old = kit::compressed("old.txt", kit::text("packed the old way"), kit::text("x"));
+    old.version = 15;
+    Entry newer = kit::stored("newer.txt", kit::text("x"));
+    newer.version = 29;
+    Entry encrypted = kit::stored("secret.txt", kit::text("hidden"));
+    encrypted.packed = kit::encipher(encrypted.packed, "not the default");
+    encrypted.flags = 0x0004;
+    Entry damaged = kit::stored("damaged.txt", kit::text("bytes"));
+    damaged.crc ^= 1;
+    put(dir, "r.rar", archiveOf({old, newer, encrypted, damaged}));
+    put(dir, "s.r00", volumeSet(false).volumes[2]);
+    struct Case {
+        const char* command;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"x r.rar -o out old.txt", "'old.txt': packed with the version 1.5 method, which this tool cannot unpack"},
+        {"x r.rar -o out newer.txt", "'newer.txt': needs version 2.9 of the format"},
+        {"x r.rar -o out secret.txt", "the show's default passphrase was tried and does not open it; give its passphrase "
+                                      "with --passphrase-file FILE"},
+        {"x r.rar -o out secret.txt -p wrong", "'secret.txt': wrong passphrase, or damaged data"},
+        {"x r.rar -o out damaged.txt", "'damaged.txt': damaged data (it does not match its CRC)"},
+        {"x s.r00 -o out", "'split.txt': it begins in a volume before s.r00; start from the first volume of the set"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ToolRun r = tool(dir, c.command);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(has(r.err, c.said)) << r.err;
+        EXPECT_EQ(errorLines(r.err), 1u) << r.err;
+    }
+    EXPECT_EQ(filesIn(dir.path / "out"), std::set<std::string>{"last.txt"}) << "only the whole entry after the split";
+    EXPECT_EQ(tool(dir, "cat r.rar secret.txt --passphrase 'not the default'").outText(), "hidden");
+}
+
+TEST(ArchiveRead, TheShowsOwnPassphraseIsTriedWhenNoneIsGiven)
+{
+    TempDir dir("trox-archive-read");
+    Entry e = kit::stored("peto.ob3", kit::text("mesh bytes"));
+    e.packed = kit::encipher(e.packed, archivePassphrase().cStr());
+    e.flags = 0x0004;
+    put(dir, "blow.job", archiveOf({e}));
+    EXPECT_EQ(tool(dir, "t blow.job", {}, "env -u TROX_ARCHIVE_PASSPHRASE").status, 0);
+    EXPECT_EQ(tool(dir, "cat blow.job peto.ob3", {}, "env -u TROX_ARCHIVE_PASSPHRASE").outText(), "mesh bytes");
+}
+
+} // namespace

@@ -1,0 +1,35 @@
+// The tool run through the shell, its exit status and both outputs kept.
+#include "tests/tools/ArchiveToolRun.h"
+
+#include <cstdlib>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& p)
+{
+    std::vector<uint8_t> b = readFileBytes(p);
+    return std::string(b.begin(), b.end());
+}
+
+ToolRun tool(const TempDir& dir, const std::string& arguments, const fs::path& cwd, const std::string& prefix)
+{
+    fs::path out = dir.path / "stdout", err = dir.path / "stderr";
+    std::string command = "cd '" + (cwd.empty() ? dir.path : cwd).string() + "' && " + prefix + " '" TROX_BINARY_DIR
+                          "/tools/trox-tool' archive " + arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
+    int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFileBytes(out), readText(err)};
+}
+
+size_t errorLines(const std::string& err)
+{
+    size_t lines = 0;
+    for (size_t start = 0, end; (end = err.find('\n', start)) != std::string::npos; start = end + 1)
+        lines += err.compare(start, 28, "trox-tool archive: warning: ") != 0;
+    return lines;
+}
+
+bool haveUnar()
+{
+    return std::system("command -v unar >/dev/null 2>&1") == 0;
+}
