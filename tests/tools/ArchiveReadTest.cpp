@@ -253,9 +253,13 @@ TEST(ArchiveRead, ALargeEntryStreamsThroughBoundedMemory)
     constexpr uint32_t size = 96u << 20;
     put(dir, "big.rar", archiveOf({largeEntry("big.bin", size)}));
     // 64 MiB of address space: less than the entry, more than the tool needs beside it.
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string limit; // the sanitizer's shadow memory alone is more than that
+#else
     const std::string limit = "ulimit -v 65536 &&";
+#endif
     ToolRun x = tool(dir, "x big.rar -o out", {}, limit);
-    EXPECT_EQ(x.status, 0) << x.err;
+    ASSERT_EQ(x.status, 0) << x.err;
     EXPECT_EQ(fs::file_size(dir.path / "out" / "big.bin"), size);
     EXPECT_EQ(tool(dir, "t big.rar", {}, limit).status, 0);
     ToolRun cat = tool(dir, "cat big.rar big.bin", {}, limit);
