@@ -67,9 +67,14 @@ bool UnpackDecoder::decodeLzRun(bool& tableSwitch)
             window[pos++] = uint8_t(s);
             --left;
             // More literals from the same load while it holds a peek's 16 bits, each
-            // after the same checks as a symbol of its own.
-            while (b.used <= 41 && left >= 0 && bitPos + b.used <= stopBit && pos + longestSymbolOutput <= windowSize &&
-                   !(((flushPos - pos) & windowMask) < flushMargin && flushPos != pos)) {
+            // after the same checks as a symbol of its own: the write checks come to
+            // the last position a symbol may start at.
+            const uint32_t start = pos - 1;
+            const uint32_t gap = (flushPos - start) & windowMask;
+            const int64_t room = std::min<int64_t>({left + 1, int64_t(windowSize - longestSymbolOutput - start),
+                                                    int64_t(gap == 0 ? windowSize : gap) - flushMargin});
+            const uint32_t lastStart = start + uint32_t(std::max<int64_t>(room, 0));
+            while (b.used <= 41 && pos <= lastStart && bitPos + b.used <= stopBit) {
                 uint32_t q = ld.quick[(uint32_t((b.w << b.used) >> 48) & 0xFFFE) >> (16 - DecodeTable::quickBits)];
                 if (q == 0 || (q >> 4) >= 256)
                     break;
