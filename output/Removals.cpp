@@ -21,7 +21,6 @@ namespace output::detail {
 struct Removal {
     std::atomic<bool> armed{false};
     int folderFd = -1;
-    bool isFolder = false;
     pid_t owner = 0;  // the process that made it; a forked child leaves it alone
     size_t capacity = 0;
     char* name = nullptr;
@@ -87,7 +86,7 @@ bool emptyFolder(int fd) noexcept
             if (isDot(e->name))
                 continue;
             others = true;
-            if (removeEntry(fd, e->name, e->type == DT_DIR))
+            if (removeEntry(fd, e->name))
                 removed = true;
         }
         if (!others)
@@ -99,7 +98,7 @@ bool emptyFolder(int fd) noexcept
 
 } // namespace
 
-Removal* registerRemoval(int folderFd, const char* name, bool isFolder)
+Removal* registerRemoval(int folderFd, const char* name)
 {
     const size_t bytes = std::strlen(name) + 1;
     std::lock_guard<std::mutex> hold(changing);
@@ -108,7 +107,6 @@ Removal* registerRemoval(int folderFd, const char* name, bool isFolder)
         r = fresh(bytes);
     std::memcpy(r->name, name, bytes);
     r->folderFd = folderFd;
-    r->isFolder = isFolder;
     r->owner = ::getpid();
     r->armed.store(true);
     return r;
@@ -120,12 +118,13 @@ void releaseRemoval(Removal* removal) noexcept
         removal->armed.store(false);
 }
 
-bool removeEntry(int folderFd, const char* name, bool isFolder) noexcept
+bool removeEntry(int folderFd, const char* name) noexcept
 {
-    if (!isFolder && ::unlinkat(folderFd, name, 0) == 0)
+    // Whatever it is now: a swap may have put a file where a folder was staged.
+    if (::unlinkat(folderFd, name, 0) == 0 || errno == ENOENT)
         return true;
-    if (!isFolder && errno != EISDIR)
-        return errno == ENOENT;
+    if (errno != EISDIR && errno != EPERM)
+        return false;
     const int fd = ::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT;
@@ -154,7 +153,7 @@ void removeStagedOutputs() noexcept
     handlersRunning.fetch_add(1);
     const pid_t self = ::getpid();
     for (Removal* r = entries.load(); r; r = r->next)
-        if (r->armed.load() && r->owner == self && !removeEntry(r->folderFd, r->name, r->isFolder))
+        if (r->armed.load() && r->owner == self && !removeEntry(r->folderFd, r->name))
             sayLeftBehind(r->name);
     handlersRunning.fetch_sub(1);
     errno = savedErrno;

@@ -7,15 +7,15 @@ namespace output::detail {
 struct Removal;
 
 // Registers `name` inside the open folder `folderFd` (which must stay open until
-// release) for removal; a folder is removed with what it holds. Throws
-// std::bad_alloc when no memory is left, so nothing is ever left unregistered.
-Removal* registerRemoval(int folderFd, const char* name, bool isFolder);
+// release) for removal. Throws std::bad_alloc when no memory is left, so nothing is
+// ever left unregistered without a word.
+Removal* registerRemoval(int folderFd, const char* name);
 // The entry is no longer removed on a signal; null is ignored.
 void releaseRemoval(Removal* removal) noexcept;
 
 // Removes name inside folderFd, a folder with everything below it. Async-signal-safe;
 // false when something stayed.
-bool removeEntry(int folderFd, const char* name, bool isFolder) noexcept;
+bool removeEntry(int folderFd, const char* name) noexcept;
 
 // Writes one line to standard error with async-signal-safe calls only.
 void sayLeftBehind(const char* name) noexcept;

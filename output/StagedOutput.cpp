@@ -67,12 +67,13 @@ int openFolder(const std::string& finalPath, Place* place, std::string* error)
 {
     *place = placeOf(finalPath);
     if (place->name.empty() || place->name == "." || place->name == "..") {
-        *error = failure("cannot write " + finalPath + ": it names no file", EINVAL);
+        errno = EINVAL;
+        *error = "cannot write " + finalPath + ": it names no file";
         return -1;
     }
     const int fd = ::open(place->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        *error = failure("cannot write into " + place->folder, errno);
+        *error = failure("cannot write " + finalPath, errno);
     return fd;
 }
 
@@ -84,35 +85,6 @@ std::string joined(const Place& place, const std::string& name)
 bool syncFd(int fd)
 {
     return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
-}
-
-// Every regular file in the folder fd, on the disk.
-bool syncFolderFiles(int fd)
-{
-    const int copy = ::dup(fd);
-    DIR* dir = copy >= 0 ? ::fdopendir(copy) : nullptr;
-    if (!dir) {
-        if (copy >= 0)
-            ::close(copy);
-        return false;
-    }
-    ::rewinddir(dir);
-    bool ok = true;
-    while (const dirent* e = ::readdir(dir)) {
-        if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN)
-            continue;
-        const int file = ::openat(fd, e->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (file < 0)
-            continue;
-        struct stat st {};
-        if (::fstat(file, &st) == 0 && S_ISREG(st.st_mode) && !syncFd(file))
-            ok = false;
-        ::close(file);
-    }
-    const int cause = errno;
-    ::closedir(dir);
-    errno = cause;
-    return ok;
 }
 
 // rename without replacing; where the file system cannot, a link does the same for files.
@@ -198,7 +170,7 @@ bool Staging::stage(const std::string& finalPath, Existing whenExisting, bool fo
     // Registered before it exists, so that no signal can leave it behind.
     for (int attempt = 0; attempt < 100 && !removal; ++attempt) {
         name = temporaryName(place.name, !folderWanted);
-        removal = registerRemoval(folder, name.c_str(), folderWanted);
+        removal = registerRemoval(folder, name.c_str());
         if (make(folder, name.c_str(), context))
             break;
         const int cause = errno;
@@ -227,11 +199,14 @@ bool Staging::place(std::string* error)
         moved = ::renameat(folder, name.c_str(), folder, finalName.c_str()) == 0;
     } else {
         moved = renameNoReplace(folder, name.c_str(), finalName.c_str(), isFolder);
+        const bool there = !moved && errno == EEXIST;
         // An empty folder holds nothing to keep, and a plain rename replaces only such a one.
-        if (!moved && errno == EEXIST && isFolder && isEmptyFolder(folder, finalName.c_str()))
+        if (there && isFolder && isEmptyFolder(folder, finalName.c_str()))
             moved = ::renameat(folder, name.c_str(), folder, finalName.c_str()) == 0;
-        else if (!moved && errno == EEXIST && isFolder && existing == Existing::replace)
+        else if (there && isFolder && existing == Existing::replace)
             moved = swapped = ::renameat2(folder, name.c_str(), folder, finalName.c_str(), RENAME_EXCHANGE) == 0;
+        else if (there)
+            errno = EEXIST;
     }
     if (!moved) {
         const int cause = errno == ENOTEMPTY ? EEXIST : errno;
@@ -242,7 +217,7 @@ bool Staging::place(std::string* error)
         return false;
     }
     // After a swap the temporary name holds what was replaced, still registered.
-    if (swapped && !removeEntry(folder, name.c_str(), true))
+    if (swapped && !removeEntry(folder, name.c_str()))
         sayLeftBehind(temporary.c_str());
     releaseRemoval(std::exchange(removal, nullptr));
     if (durable)
@@ -256,7 +231,7 @@ void Staging::drop() noexcept
 {
     const int cause = errno;
     if (removal) {
-        if (!removeEntry(folder, name.c_str(), isFolder))
+        if (!removeEntry(folder, name.c_str()))
             sayLeftBehind(temporary.c_str());
         releaseRemoval(std::exchange(removal, nullptr));
     }
@@ -311,6 +286,24 @@ std::FILE* StagedFile::stream()
     return file;
 }
 
+bool StagedFile::write(const void* bytes, size_t size, std::string* error)
+{
+    const auto* at = static_cast<const unsigned char*>(bytes);
+    for (size_t left = size; left > 0;) {
+        const ssize_t n = descriptor < 0 ? -1 : ::write(descriptor, at, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *error = failure("cannot write " + (final.empty() ? std::string("this file") : final),
+                             descriptor < 0 ? EBADF : n < 0 ? errno : ENOSPC);
+            return false;
+        }
+        at += n;
+        left -= size_t(n);
+    }
+    return true;
+}
+
 bool StagedFile::commit(std::string* error)
 {
     if (descriptor < 0) {
@@ -361,7 +354,8 @@ bool StagedFolder::commit(std::string* error)
         return false;
     }
     const int staged = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const bool synced = staged >= 0 && syncFolderFiles(staged) && syncFd(staged);
+    // One call for all its files: a sequence may hold thousands of frames.
+    const bool synced = staged >= 0 && ::syncfs(staged) == 0;
     const int cause = errno;
     if (staged >= 0)
         ::close(staged);
@@ -382,21 +376,7 @@ bool writeWholeFile(const std::string& finalPath, const void* bytes, size_t size
                     std::string* error)
 {
     StagedFile file;
-    if (!file.open(finalPath, existing, error))
-        return false;
-    const auto* at = static_cast<const unsigned char*>(bytes);
-    for (size_t left = size; left > 0;) {
-        const ssize_t n = ::write(file.fd(), at, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            *error = failure("cannot write " + finalPath, n < 0 ? errno : ENOSPC);
-            return false;
-        }
-        at += n;
-        left -= size_t(n);
-    }
-    return file.commit(error);
+    return file.open(finalPath, existing, error) && file.write(bytes, size, error) && file.commit(error);
 }
 
 } // namespace output

@@ -10,12 +10,12 @@
 //   registered for removal: while this library owns SIGINT, SIGTERM and SIGHUP (see
 //   Interrupts.h) they remove every registered temporary and end the process by the
 //   same signal. Any number may be registered at once.
-// - commit() flushes stream(), fsyncs the data (every file of a folder too), renames the
-//   temporary to the final path and fsyncs the folder holding it. With
-//   Existing::keep it never replaces anything: an existing final path makes it fail
-//   with errno EEXIST (an empty folder counts as absent for a StagedFolder). With
-//   Existing::replace an existing file is replaced in one step, and an existing folder
-//   is swapped with the staged one in one step and then removed.
+// - commit() flushes stream(), fsyncs the data (a folder's by syncing its file
+//   system), renames the temporary to the final path and fsyncs the folder holding
+//   it. With Existing::keep it never replaces anything: an existing final path makes
+//   it fail with errno EEXIST (an empty folder counts as absent for a StagedFolder).
+//   With Existing::replace an existing file is replaced in one step, and an existing
+//   folder (or file) is swapped with the staged folder in one step and then removed.
 // - The destructor, or discard(), removes whatever was not committed. A process made
 //   by fork() never removes its parent's temporaries.
 // On failure the functions that take `error` set it to one line naming the path and
@@ -85,6 +85,8 @@ public:
     // A stream over fd(), made on first use and flushed and closed by commit(); null
     // when none is open.
     std::FILE* stream();
+    // Appends bytes through fd(); false, with the reason, when not all were written.
+    bool write(const void* bytes, size_t size, std::string* error);
 
     bool commit(std::string* error);
     // Removes the temporary now; safe to call when nothing is open.

@@ -3,6 +3,7 @@
 #include "output/Interrupts.h"
 #include "output/StagedOutput.h"
 
+#include "tests/support/Processes.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,18 +44,10 @@ bool put(const std::string& path, const std::string& text)
     return writeFileBytes(path, bytes(text));
 }
 
-// Runs `body` in a child process; its wait status.
-int inChild(const std::function<void()>& body)
+// Runs `body` in a child process under the file size limit; its wait status.
+int inChild(const std::function<void()>& body, uint64_t fileSizeLimit = 0)
 {
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        body();
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return status;
+    return waitStatus(forkCalling([&] { body(); return 0; }, fileSizeLimit));
 }
 
 TEST(StagedFile, AppearsOnlyAtCommitWithTheModeTheUmaskGives)
@@ -157,33 +149,40 @@ TEST(StagedFolder, BecomesVisibleWholeInOneRename)
     EXPECT_EQ(std::vector<std::string>{"frames"}, namesIn(dir.path));
 }
 
-TEST(StagedFolder, TakesAnEmptyFolderAndReplacesAFullOneOnlyWhenAsked)
+TEST(StagedFolder, TakesAnEmptyFolderAndReplacesAFullOneOrAFileOnlyWhenAsked)
 {
+    enum Before { emptyFolder, fullFolder, plainFile };
     struct Case {
         const char* what;
-        bool fullBefore;
+        Before before;
         Existing existing;
         bool commits;
-        std::vector<std::string> after;
+        std::vector<std::string> after; // names in the folder, or "(file)"
     } cases[] = {
-        {"empty, kept", false, Existing::keep, true, {"new.png"}},
-        {"full, kept", true, Existing::keep, false, {"old.png"}},
-        {"full, replaced", true, Existing::replace, true, {"new.png"}},
+        {"empty, kept", emptyFolder, Existing::keep, true, {"new.png"}},
+        {"full, kept", fullFolder, Existing::keep, false, {"old.png"}},
+        {"full, replaced", fullFolder, Existing::replace, true, {"new.png"}},
+        {"file, kept", plainFile, Existing::keep, false, {"(file)"}},
+        {"file, replaced", plainFile, Existing::replace, true, {"new.png"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         const std::string target = dir.file("frames");
-        fs::create_directory(target);
-        if (c.fullBefore) {
-            ASSERT_TRUE(put(target + "/old.png", "old"));
+        if (c.before == plainFile) {
+            ASSERT_TRUE(put(target, "old"));
+        } else {
+            fs::create_directory(target);
+            if (c.before == fullFolder) {
+                ASSERT_TRUE(put(target + "/old.png", "old"));
+            }
         }
         StagedFolder folder;
         std::string error;
         ASSERT_TRUE(folder.open(target, c.existing, &error)) << error;
         ASSERT_TRUE(put(folder.path() + "/new.png", "new"));
         EXPECT_EQ(c.commits, folder.commit(&error)) << error;
-        EXPECT_EQ(c.after, namesIn(target));
+        EXPECT_EQ(c.after, fs::is_directory(target) ? namesIn(target) : std::vector<std::string>{"(file)"});
         EXPECT_EQ(std::vector<std::string>{"frames"}, namesIn(dir.path));
     }
 }
@@ -298,11 +297,7 @@ TEST(StagedOutputFull, AFullFileSystemFailsTheWriteAndLeavesThePreviousFile)
     TempDir dir;
     ASSERT_TRUE(put(dir.file("data.jpg"), "previous"));
     // The process's file size limit, as `ulimit -f` sets it.
-    const int limited = inChild([&] {
-        const rlimit limit{64 * 1024, 64 * 1024};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        attempt(dir.file("data.jpg"));
-    });
+    const int limited = inChild([&] { attempt(dir.file("data.jpg")); }, 64 * 1024);
     EXPECT_TRUE(WIFEXITED(limited) && WEXITSTATUS(limited) == 0) << limited;
     EXPECT_EQ(bytes("previous"), readFileBytes(dir.file("data.jpg")));
     EXPECT_EQ(std::vector<std::string>{"data.jpg"}, namesIn(dir.path));

@@ -1,7 +1,7 @@
 // JPEG encoding into memory through libjpeg, full-resolution colour.
 #include "tools/assets/JpegFile.h"
 
-#include "tools/mesh/Ob3.h"
+#include "output/StagedOutput.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -59,5 +59,7 @@ std::vector<uint8_t> encodeJpeg(const Image& image, int quality)
 
 bool writeJpeg(const std::string& path, const Image& image, int quality, std::string* error)
 {
-    return writeFile(path, encodeJpeg(image, quality), error);
+    // The data set is written over in place: each picture replaces the old one whole.
+    const std::vector<uint8_t> bytes = encodeJpeg(image, quality);
+    return output::writeWholeFile(path, bytes.data(), bytes.size(), output::Existing::replace, error);
 }
