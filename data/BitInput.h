@@ -1,7 +1,9 @@
 // The unpack decoder's input: a block of packed bytes read most significant bit first.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 struct BitInput {
     static constexpr int bufferSize = 8192; // bytes read at the first fill
@@ -36,3 +38,13 @@ struct BitInput {
 
     bool overrun() const { return int64_t(inPos) * 8 + inBit > int64_t(inEnd) * 8; }
 };
+
+// The next 57 or more bits at bitPos of bytes, left-aligned in 64 bits; reads 8 bytes.
+inline uint64_t loadBits(const uint8_t* bytes, uint32_t bitPos)
+{
+    uint64_t w;
+    std::memcpy(&w, bytes + (bitPos >> 3), sizeof w);
+    if constexpr (std::endian::native == std::endian::little)
+        w = __builtin_bswap64(w);
+    return w << (bitPos & 7);
+}

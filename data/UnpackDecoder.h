@@ -46,6 +46,8 @@ class UnpackDecoder {
 public:
     static constexpr uint32_t windowSize = 1u << 20; // bytes
     static constexpr uint32_t windowMask = windowSize - 1;
+    static constexpr int mainRefillAt = BitInput::bufferSize - 30; // input refilled past this byte
+    static constexpr uint32_t flushMargin = 270; // bytes: more than the longest match
 
     // The window comes from the heap; check valid() before use.
     UnpackDecoder();

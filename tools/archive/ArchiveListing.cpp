@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -52,7 +54,8 @@ long crcCoverage(uint8_t type, uint16_t flags, uint16_t headerSize, long nameEnd
     return headerSize;
 }
 
-// One volume's bytes, read through a buffer as the walk and the search need them.
+// One volume's bytes, read through a buffer as the walk and the search need them:
+// the headers of small entries lie close together, so one read serves many.
 class Volume {
 public:
     Volume(std::FILE* f, long size) : file(f), size(size) {}
@@ -60,9 +63,18 @@ public:
     // Up to count bytes at offset; fewer at the end of the file.
     size_t read(long offset, uint8_t* out, size_t count)
     {
-        if (offset < 0 || offset >= size || std::fseek(file, offset, SEEK_SET) != 0)
+        if (offset < 0 || offset >= size)
             return 0;
-        return std::fread(out, 1, count, file);
+        count = std::min<size_t>(count, size_t(size - offset));
+        if (offset < cacheStart || offset + long(count) > cacheStart + long(cacheSize)) {
+            if (count > cache.size() / 2)
+                return readAt(offset, out, count);
+            cacheStart = offset;
+            cacheSize = readAt(offset, cache.data(), cache.size());
+            count = std::min(count, cacheSize);
+        }
+        std::memcpy(out, cache.data() + (offset - cacheStart), count);
+        return count;
     }
 
     // The low 16 bits of the CRC-32 of `covered` bytes from start, after the CRC field.
@@ -85,6 +97,25 @@ public:
 
     std::FILE* file;
     long size;
+
+private:
+    size_t readAt(long offset, uint8_t* out, size_t count)
+    {
+        size_t done = 0;
+        while (done < count) {
+            ssize_t n = ::pread(fileno(file), out + done, count - done, off_t(offset) + off_t(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        return done;
+    }
+
+    std::vector<uint8_t> cache = std::vector<uint8_t>(1 << 16);
+    long cacheStart = 0;
+    size_t cacheSize = 0;
 };
 
 // A block's header as read at its start.

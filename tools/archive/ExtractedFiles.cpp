@@ -180,17 +180,9 @@ bool ExtractTarget::openFile(const std::string& relative, std::string* why)
 
 void ExtractTarget::write(const uint8_t* bytes, size_t count)
 {
-    while (count > 0 && writeError == 0) {
-        ssize_t n = ::write(staged.fd(), bytes, count);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            writeError = n == 0 ? ENOSPC : errno;
-            break;
-        }
-        bytes += n;
-        count -= size_t(n);
-    }
+    std::string error;
+    if (writeError == 0 && count > 0 && !staged.write(bytes, count, &error))
+        writeError = errno ? errno : EIO;
 }
 
 bool ExtractTarget::commitFile(const EntryFacts& facts, std::string* why)

@@ -1,0 +1,147 @@
+// The decoder's fast path for LZ symbols: each decoded from one 64-bit load, with
+// the checks of the main loop made before every symbol as there.
+#include "data/UnpackDecoder.h"
+
+#include "data/LzSymbols.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Bits of one load, taken from its top; a load holds every bit one LZ symbol can
+// need (15 + 5 + 15 + 16).
+struct LoadedBits {
+    uint64_t w;
+    uint32_t used = 0;
+
+    uint32_t take(uint32_t n)
+    {
+        if (n == 0)
+            return 0;
+        uint32_t v = uint32_t((w << used) >> (64 - n));
+        used += n;
+        return v;
+    }
+
+    uint32_t symbol(const DecodeTable& t)
+    {
+        uint32_t v = uint32_t((w << used) >> 48) & 0xFFFE;
+        if (uint32_t q = t.quick[v >> (16 - DecodeTable::quickBits)]) {
+            used += q & 15;
+            return q >> 4;
+        }
+        int b = codeLength(t, v);
+        used += uint32_t(b);
+        uint32_t idx = ((v - t.limits[b - 1]) >> (16 - b)) + t.starts[b];
+        return t.symbols[idx < uint32_t(t.symbolCount) ? idx : 0];
+    }
+};
+
+constexpr uint32_t longestSymbolOutput = 262; // bytes: the longest match with its additions
+
+} // namespace
+
+// Decodes LZ symbols for as long as none of the checks the main loop makes before
+// each symbol can come true, and no write can reach the window's end; false when it
+// decoded none. A table switch it meets is left for the caller (tableSwitch).
+bool UnpackDecoder::decodeLzRun(bool& tableSwitch)
+{
+    // 64 bits short of the end, so that no symbol of the run can read past it.
+    const int64_t stop = std::min<int64_t>(int64_t(mainRefillAt) * 8 + 7, int64_t(in.inEnd) * 8 - 64);
+    tableSwitch = false;
+    if (stop < 0)
+        return false;
+    const uint32_t stopBit = uint32_t(stop);
+    uint32_t bitPos = uint32_t(in.inPos * 8 + in.inBit);
+    uint32_t pos = writePos;
+    int64_t left = remaining;
+    bool any = false;
+    while (left >= 0 && bitPos <= stopBit && pos + longestSymbolOutput <= windowSize) {
+        if (((flushPos - pos) & windowMask) < flushMargin && flushPos != pos)
+            break;
+        LoadedBits b{loadBits(in.bytes, bitPos)};
+        uint32_t s = b.symbol(ld);
+        any = true;
+        if (s < 256) {
+            window[pos++] = uint8_t(s);
+            --left;
+            // More literals from the same load while it holds a peek's 16 bits, each
+            // after the same checks as a symbol of its own: the write checks come to
+            // the last position a symbol may start at.
+            const uint32_t start = pos - 1;
+            const uint32_t gap = (flushPos - start) & windowMask;
+            const int64_t room = std::min<int64_t>({left + 1, int64_t(windowSize - longestSymbolOutput - start),
+                                                    int64_t(gap == 0 ? windowSize : gap) - flushMargin});
+            const uint32_t lastStart = start + uint32_t(std::max<int64_t>(room, 0));
+            while (b.used <= 41 && pos <= lastStart && bitPos + b.used <= stopBit) {
+                uint32_t q = ld.quick[(uint32_t((b.w << b.used) >> 48) & 0xFFFE) >> (16 - DecodeTable::quickBits)];
+                if (q == 0 || (q >> 4) >= 256)
+                    break;
+                b.used += q & 15;
+                window[pos++] = uint8_t(q >> 4);
+                --left;
+            }
+            bitPos += b.used;
+            continue;
+        }
+        if (s == 269) {
+            bitPos += b.used;
+            tableSwitch = true;
+            break;
+        }
+        uint32_t length, distance;
+        if (s >= 270) {
+            uint32_t i = s - 270;
+            length = lz::lengthBase[i] + 3 + b.take(lz::lengthBits[i]);
+            uint32_t d = b.symbol(dd);
+            distance = lz::distanceBase[d] + 1 + b.take(lz::distanceBits[d]);
+            length += (distance >= 0x40000) + (distance >= 0x2000);
+        } else if (s == 256) {
+            length = lastLength;
+            distance = lastDist;
+        } else if (s <= 260) {
+            distance = oldDist[(oldDistCount - s) & 3];
+            uint32_t r = b.symbol(rd);
+            length = lz::lengthBase[r] + 2 + b.take(lz::lengthBits[r]);
+            length += (distance >= 0x40000) + (distance >= 0x2000) + (distance >= 0x101);
+        } else {
+            uint32_t i = s - 261;
+            length = 2;
+            distance = lz::shortBase[i] + 1 + b.take(lz::shortBits[i]);
+        }
+        bitPos += b.used;
+        lastDist = distance;
+        oldDist[oldDistCount & 3] = distance;
+        ++oldDistCount;
+        lastLength = length;
+        left -= length;
+        const uint32_t from = (pos - distance) & windowMask;
+        if (from < pos && pos + length <= windowSize) {
+            // As byte by byte (see copy): steps no longer than the distance.
+            uint8_t* dst = window + pos;
+            const uint8_t* src = window + from;
+            uint32_t i = 0;
+            if (distance >= 16)
+                for (; i + 16 <= length; i += 16)
+                    std::memcpy(dst + i, src + i, 16);
+            else if (distance >= 8)
+                for (; i + 8 <= length; i += 8)
+                    std::memcpy(dst + i, src + i, 8);
+            for (; i < length; ++i)
+                dst[i] = src[i];
+            pos += length;
+        } else {
+            for (uint32_t i = 0; i < length; ++i) {
+                window[pos] = window[(pos - distance) & windowMask];
+                pos = (pos + 1) & windowMask;
+            }
+        }
+    }
+    in.inPos = int(bitPos >> 3);
+    in.inBit = int(bitPos & 7);
+    writePos = pos;
+    remaining = left;
+    return any;
+}
+
