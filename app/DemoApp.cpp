@@ -192,6 +192,6 @@ void DemoApp::restartForLoop(std::optional<MusicPlayer>& player)
     }
     // The freeze-frame copy is the only picture a frame hands to the next: it goes back
     // to the black it was made with, so every round opens as the first did.
-    if (scene && scene->textures[23])
-        scene->textures[23]->upload();
+    if (scene && scene->textures[int(TextureSlot::freezeCopy)])
+        scene->texture(TextureSlot::freezeCopy).upload();
 }
