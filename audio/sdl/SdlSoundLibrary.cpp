@@ -62,7 +62,8 @@ bool SdlSoundLibrary::init(int32_t which, uint32_t rateHz, uint32_t)
     want.freq = static_cast<int>(rateHz);
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    want.samples = sound::deviceBufferFrames;
+    const bool soundServer = std::strcmp(SDL_GetCurrentAudioDriver(), "pulseaudio") == 0;
+    want.samples = soundServer ? sound::soundServerBufferFrames : sound::deviceBufferFrames;
     want.callback = fill;
     want.userdata = this;
     SDL_AudioSpec have{};
