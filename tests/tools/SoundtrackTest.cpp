@@ -207,6 +207,28 @@ TEST(Soundtrack, RendersAndEncodesTheSameEveryTime)
     EXPECT_TRUE(a == b);
 }
 
+// 64-bit FNV-1a over the samples, each as two bytes low first: the same value for the
+// same samples whatever the machine's byte order.
+uint64_t sampleHash(const Pcm& pcm)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (int16_t s : pcm)
+        for (unsigned byte : {unsigned(uint16_t(s) & 0xff), unsigned(uint16_t(s) >> 8)})
+            h = (h ^ byte) * 1099511628211ull;
+    return h;
+}
+
+// The whole piece, every sample, against the value it has on amd64, arm64 and s390x:
+// a fused multiply-add or a C library's sine anywhere in the synthesis moves a few
+// samples by one and changes it. A deliberate change of the music changes it too;
+// then the new value goes here, checked on the other processors.
+TEST(Soundtrack, SamplesAreTheSameOnEveryProcessor)
+{
+    const Pcm pcm = renderSoundtrack();
+    ASSERT_EQ(pcm.size(), size_t(soundtrack::frames) * 2);
+    EXPECT_EQ(sampleHash(pcm), 0xc40919491d82158full) << std::hex << "sample hash 0x" << sampleHash(pcm);
+}
+
 TEST(Soundtrack, APathThatCannotBeWrittenIsAnErrorNamingIt)
 {
     std::string error;
