@@ -9,6 +9,15 @@ function(trox_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
+# Tests run several times slower under emulation (a cross build's run on this machine):
+# their time limits, and their own waits, scale by this factor.
+if(CMAKE_CROSSCOMPILING)
+  set(default_time_scale 8)
+else()
+  set(default_time_scale 1)
+endif()
+set(TROX_TEST_TIME_SCALE ${default_time_scale} CACHE STRING "Factor on the tests' time limits")
+
 # trox_test(name LABEL unit|gl|e2e SOURCES ... [LIBS ...] [ENV ...] [FIXTURES ...]):
 # one GoogleTest program, its cases listed individually in ctest; FIXTURES names the
 # ctest fixtures its cases need (e.g. dataset, the generated default data set).
@@ -20,13 +29,15 @@ function(trox_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * ${TROX_TEST_TIME_SCALE}")
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE
     TROX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TROX_BINARY_DIR="${PROJECT_BINARY_DIR}"
-    TROX_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures")
+    TROX_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures"
+    TROX_TEST_TIME_SCALE=${TROX_TEST_TIME_SCALE})
   # An empty ENVIRONMENT value would swallow the property name after it.
   set(properties LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
   if(ARG_ENV)

@@ -313,11 +313,11 @@ std::vector<std::string> withRange(std::vector<std::string> args, const std::vec
     return args;
 }
 
-// Waits (boundedly) until `ready` holds; false if it never did.
+// Waits (boundedly: a minute, longer under emulation) until `ready` holds; false if it never did.
 template <typename Condition>
 bool eventually(Condition ready)
 {
-    for (int i = 0; i < 1200; ++i) {
+    for (int i = 0; i < 1200 * TROX_TEST_TIME_SCALE; ++i) {
         if (ready())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -333,6 +333,33 @@ pid_t launchLogged(const std::vector<std::string>& args, const fs::path& log)
     ::close(fd);
     return pid;
 }
+
+// A program started by a test, ended with all it started if the test leaves before
+// waiting for it (a failed assertion), so nothing is left running.
+class Started {
+public:
+    explicit Started(pid_t pid) : pid(pid) {}
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+    ~Started()
+    {
+        if (waited)
+            return;
+        for (pid_t child : childrenOf(pid))
+            ::kill(child, SIGKILL);
+        ::kill(pid, SIGKILL);
+        waitStatus(pid);
+    }
+    int wait()
+    {
+        waited = true;
+        return waitStatus(pid);
+    }
+    const pid_t pid;
+
+private:
+    bool waited = false;
+};
 
 // Runs a program to its end, its standard error in the folder's "log".
 int runLogged(const std::vector<std::string>& args, const fs::path& folder)
@@ -385,12 +412,13 @@ TEST_F(CaptureTool, AFailedRendererEndsTheCaptureAndLeavesNothing)
     EXPECT_FALSE(fs::exists(out / "x.png") || fs::exists(out / "seq"));
 
     // A renderer that dies halfway, after frames were written.
-    const pid_t pid = launchLogged(withRange(capture({"--jobs", "3", "--out", seq}), longRange), out / "log");
+    Started started(launchLogged(withRange(capture({"--jobs", "3", "--out", seq}), longRange), out / "log"));
+    const pid_t pid = started.pid;
     ASSERT_TRUE(eventually([&] { return filesIn(out / "seq").size() >= 6; })) << text(out / "log");
     const std::vector<pid_t> renderers = childrenOf(pid);
     ASSERT_EQ(renderers.size(), 3u);
     ::kill(renderers[1], SIGKILL);
-    EXPECT_EQ(exitCode(waitStatus(pid)), 1);
+    EXPECT_EQ(exitCode(started.wait()), 1);
     EXPECT_NE(text(out / "log").find("renderer was killed by signal 9"), std::string::npos) << text(out / "log");
     EXPECT_FALSE(fs::exists(out / "seq"));
     for (pid_t r : renderers)
@@ -400,13 +428,14 @@ TEST_F(CaptureTool, AFailedRendererEndsTheCaptureAndLeavesNothing)
 TEST_F(CaptureTool, AnInterruptEndsTheRenderersAndLeavesNoVideo)
 {
     const fs::path video = out / "show.mp4";
-    const pid_t pid =
-        launchLogged(withRange(capture({"--jobs", "3", "--video", video.string()}), longRange), out / "log");
+    Started started(
+        launchLogged(withRange(capture({"--jobs", "3", "--video", video.string()}), longRange), out / "log"));
+    const pid_t pid = started.pid;
     // Three renderers and, once they have started, ffmpeg.
     ASSERT_TRUE(eventually([&] { return childrenOf(pid).size() == 4; })) << text(out / "log");
     const std::vector<pid_t> children = childrenOf(pid);
     ::kill(pid, SIGINT);
-    const int status = waitStatus(pid);
+    const int status = started.wait();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
     for (pid_t c : children)
         EXPECT_TRUE(gone(c)) << c;
@@ -428,7 +457,7 @@ TEST_F(CaptureTool, AnInterruptLeavesEachStillWholeOrAsItWas)
         std::ofstream(stills / (std::string(6 - t.size(), '0') + t + "ms.png")) << kept;
         args.insert(args.end(), {"--at", t});
     }
-    const pid_t pid = launchLogged(capture(args), out / "log");
+    Started started(launchLogged(capture(args), out / "log"));
     // Pictures this large take a while to write: interrupt as soon as the first begins.
     auto writing = [&] {
         for (const auto& [name, bytes] : filesIn(stills))
@@ -437,8 +466,8 @@ TEST_F(CaptureTool, AnInterruptLeavesEachStillWholeOrAsItWas)
         return false;
     };
     ASSERT_TRUE(eventually(writing)) << text(out / "log");
-    ::kill(pid, SIGINT);
-    const int status = waitStatus(pid);
+    ::kill(started.pid, SIGINT);
+    const int status = started.wait();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status << text(out / "log");
     const std::map<std::string, std::string> left = filesIn(stills);
     EXPECT_EQ(left.size(), times.size());
