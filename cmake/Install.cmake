@@ -11,7 +11,7 @@ set(dist ${PROJECT_BINARY_DIR}/dist)
 # run; the stamp sits outside the folder so that it is not installed.
 add_custom_command(OUTPUT ${dist}/data.stamp
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${dist}/share/trox
-  COMMAND trox-tool assets ${dist}/share/trox
+  COMMAND $<TARGET_FILE:trox-tool> assets ${dist}/share/trox
   COMMAND ${CMAKE_COMMAND} -E touch ${dist}/data.stamp
   DEPENDS trox-tool
   COMMENT "Making the default data set to install")
@@ -24,7 +24,7 @@ foreach(size ${iconSizes})
   list(APPEND icons ${dist}/icons/${size}x${size}/apps/trox.png)
 endforeach()
 add_custom_command(OUTPUT ${icons}
-  COMMAND trox-icon ${dist}/icons ${iconSizes}
+  COMMAND $<TARGET_FILE:trox-icon> ${dist}/icons ${iconSizes}
   DEPENDS trox-icon
   COMMENT "Rendering the menu icon")
 
