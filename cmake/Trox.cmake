@@ -18,6 +18,10 @@ else()
 endif()
 set(TROX_TEST_TIME_SCALE ${default_time_scale} CACHE STRING "Factor on the tests' time limits")
 
+# Every test program: `--target trox_tests trox-tool` builds what the tests run
+# without the installable files (the data set among them, slow to make under emulation).
+add_custom_target(trox_tests)
+
 # trox_test(name LABEL unit|gl|e2e SOURCES ... [LIBS ...] [ENV ...] [FIXTURES ...]):
 # one GoogleTest program, its cases listed individually in ctest; FIXTURES names the
 # ctest fixtures its cases need (e.g. dataset, the generated default data set).
@@ -31,6 +35,7 @@ function(trox_test name)
   endif()
   math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * ${TROX_TEST_TIME_SCALE}")
   add_executable(${name} ${ARG_SOURCES})
+  add_dependencies(trox_tests ${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE
