@@ -3,20 +3,44 @@
 
 #include "assets/DemoScene.h"
 #include "audio/MusicPlayer.h"
+#include "app/Screenshot.h"
+#include "app/ShowClock.h"
+#include "assets/Texture.h"
 #include "platform/GlWindow.h"
 
 #include <GL/gl.h>
+#include <cstdlib>
+#include <initializer_list>
 #include <new>
+#include <utility>
 
 namespace {
 
 // Moves the show clock and the music together.
-void seek(int32_t& t, uint32_t& base, int32_t byMs, std::optional<MusicPlayer>& player)
+void seek(ShowClock& clock, int32_t& t, uint32_t tick, int32_t byMs, std::optional<MusicPlayer>& player)
 {
-    t += byMs;
-    base -= uint32_t(byMs);
+    clock.seek(byMs);
+    t = clock.at(tick);
     if (player)
         player->seek(t);
+}
+
+// A key that acts once per press: an odd number of presses since the last look.
+bool toggled(GlWindow& window, std::initializer_list<uint32_t> keys)
+{
+    int presses = 0;
+    for (uint32_t key : keys)
+        presses += window.takePresses(key);
+    return presses % 2 == 1;
+}
+
+// A key that acts on every key-down, auto-repeats included, as the seek keys do.
+bool consume(int32_t* keys, uint32_t key)
+{
+    if (!keys[key])
+        return false;
+    keys[key] = 0;
+    return true;
 }
 
 } // namespace
@@ -51,41 +75,122 @@ void DemoApp::run()
 {
     if (!window)
         return;
-    const uint32_t start = desktop().tickCount();
+    uint32_t start = desktop().tickCount();
     std::optional<MusicPlayer> player;
     if (!mute) {
         player.emplace();
         player->load(musicPath);
     }
+    std::optional<int32_t> beginAt = startMs;
+    for (;;) {
+        introWait(start);
+        if (playShow(player, beginAt) == Ending::ended || !loop)
+            break;
+        beginAt.reset();
+        start = desktop().tickCount();
+        restartForLoop(player);
+    }
+    if (player)
+        player->fadeOut();
+}
+
+void DemoApp::introWait(uint32_t start)
+{
     // Differences, not sums, so a tick count that wraps meanwhile still waits 1000 ms.
     do
         window->pumpMessages();
     while (desktop().tickCount() - start < introMs);
+    // The intro looks at no key, so presses made during it are not kept for the show.
+    for (uint32_t key : {vk::space, vk::pause, vk::f12})
+        window->takePresses(key);
+}
+
+DemoApp::Ending DemoApp::playShow(std::optional<MusicPlayer>& player, std::optional<int32_t> beginAt)
+{
     if (player)
         player->play();
-
-    uint32_t base = desktop().tickCount() - uint32_t(leadMs);
-    if (startMs) {
-        int32_t t = leadMs;
-        seek(t, base, *startMs - leadMs, player);
+    ShowClock clock(desktop().tickCount() - uint32_t(leadMs));
+    if (beginAt) {
+        clock.seek(*beginAt - leadMs);
+        if (player)
+            player->seek(*beginAt);
     }
     int32_t* keys = window->keys;
+    bool finished = false;
     while (!keys[vk::escape] && !window->quitRequested) {
-        if (window->ready) {
-            int32_t t = int32_t(desktop().tickCount() - base);
-            if (keys[vk::subtract]) {
-                keys[vk::subtract] = 0;
-                seek(t, base, -seekMs, player);
-            }
-            if (keys[vk::add]) {
-                keys[vk::add] = 0;
-                seek(t, base, seekMs, player);
-            }
-            renderFrame(t);
-            window->present();
-        }
+        const bool drew = window->ready && showPass(clock, player, finished);
+        if (finished)
+            return Ending::finished;
+        // Paused with nothing to redraw: sleep until the viewer or the window says something.
+        if (!drew && clock.paused())
+            desktop().waitMessage(pausedWaitMs);
         window->pumpMessages();
     }
-    if (player)
-        player->fadeOut();
+    return Ending::ended;
+}
+
+bool DemoApp::showPass(ShowClock& clock, std::optional<MusicPlayer>& player, bool& finished)
+{
+    int32_t* keys = window->keys;
+    const uint32_t tick = desktop().tickCount();
+    bool draw = !clock.paused();
+    if (toggled(*window, {vk::space, vk::pause})) {
+        if (clock.paused()) {
+            clock.resume(tick);
+            if (player)
+                player->resume();
+        } else {
+            clock.pause(tick);
+            if (player)
+                player->pause();
+        }
+        draw = true;
+    }
+    int32_t t = clock.at(tick);
+    if (consume(keys, vk::subtract)) {
+        seek(clock, t, tick, -seekMs, player);
+        draw = true;
+    }
+    if (consume(keys, vk::add)) {
+        seek(clock, t, tick, seekMs, player);
+        draw = true;
+    }
+    for (auto [key, by] : {std::pair{vk::period, 1}, std::pair{vk::comma, -1}}) {
+        if (consume(keys, key) && clock.paused()) {
+            clock.step(by);
+            if (player)
+                player->step(by);
+            t = clock.at(tick);
+            draw = true;
+        }
+    }
+    const bool screenshot = window->takePresses(vk::f12) > 0;
+    // Taken every pass, so a loss while running does not wait for the next pause.
+    draw = window->takeRedraw() || screenshot || draw;
+    if (!draw)
+        return false;
+    const int32_t endedBefore = window->quitRequested;
+    renderFrame(t);
+    if (screenshot)
+        saveScreenshot(picturesFolder(std::getenv("XDG_PICTURES_DIR"), std::getenv("HOME"), launchDirectory), t,
+                       window->width, window->height);
+    window->present();
+    // The frame of the show's end asks to quit; a loop plays on instead.
+    if (loop && !endedBefore && window->quitRequested) {
+        window->quitRequested = 0;
+        finished = true;
+    }
+    return true;
+}
+
+void DemoApp::restartForLoop(std::optional<MusicPlayer>& player)
+{
+    if (player) {
+        player->pause();
+        player->seek(0);
+    }
+    // The freeze-frame copy is the only picture a frame hands to the next: it goes back
+    // to the black it was made with, so every round opens as the first did.
+    if (scene && scene->textures[23])
+        scene->textures[23]->upload();
 }

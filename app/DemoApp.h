@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 class DemoScene;
 class GlWindow;
+class MusicPlayer;
+class ShowClock;
 
 class DemoApp {
 public:
@@ -17,6 +20,7 @@ public:
     static constexpr int32_t seekMs = 5333;  // one press of a seek key
     static constexpr uint32_t introMs = 1000; // messages only, nothing drawn
     static constexpr const char* musicPath = "data\\5.mp3";
+    static constexpr uint32_t pausedWaitMs = 250; // longest sleep while paused: signals are looked at between
 
     DemoApp() = default;
     virtual ~DemoApp();
@@ -30,12 +34,24 @@ public:
     // Renders the frame of a show time into the back buffer, not yet presented.
     void renderFrame(int32_t showMs);
 
+private:
+    enum class Ending { ended, finished }; // ended by the viewer or the window; the show reached its end
+    void introWait(uint32_t start);
+    Ending playShow(std::optional<MusicPlayer>& player, std::optional<int32_t> beginAt);
+    // One pass of a ready window: the player's keys, the clock, the frame if one is due.
+    // False when nothing was drawn.
+    bool showPass(ShowClock& clock, std::optional<MusicPlayer>& player, bool& finished);
+    void restartForLoop(std::optional<MusicPlayer>& player);
+
+public:
     DemoScene* scene = nullptr; // owned
     GlWindow* window = nullptr; // not owned
 
     bool mute = false;              // no music player: the picture runs on the show clock alone
     std::optional<int32_t> startMs; // the show time the music starts at, as if sought to; ms
     bool scaledFrame = false;       // the whole frame drawn at the window's size, not for 640x480
+    bool loop = false;              // at the show's end, the intro and the show again
+    std::string launchDirectory = "."; // where screenshots go when there is no pictures folder
 
     // Told each drawn frame's show time (ms) just before the frame is drawn, so a
     // tool or test can follow the show; the show itself does not need it.
@@ -50,7 +66,8 @@ intptr_t windowProc(WindowHandle window, uint32_t message, uintptr_t wParam, int
 
 // The show's start-up on the backend already chosen with setDesktop: the window and
 // the application in theWindow and theApp, the window made, the scene loaded. A
-// failure has been reported and left a quit request.
+// failure has been reported and left a quit request; after a failed window or GL
+// context nothing is loaded.
 void startShow(InstanceHandle instance, const ShowOptions& options);
 // The teardown after startShow. Returns the process's exit code: 1 when an error
 // was reported, else 0.

@@ -31,13 +31,21 @@ void startShow(InstanceHandle instance, const ShowOptions& options)
     theApp = new DemoApp;
     theApp->mute = options.mute;
     theApp->startMs = options.startMs;
-    theApp->scaledFrame = options.scaled;
+    theApp->scaledFrame = drawsForTheWindow(options);
+    theApp->loop = options.loop;
+    theApp->launchDirectory = options.launchDirectory;
+    if (options.display)
+        desktop().useDisplay(*options.display);
     // Without a window nothing could end the show: say so and let it end at once.
     if (!createShowWindow(*theWindow, instance, windowProc, options))
         theWindow->fatalError("cannot create window");
     else if (const std::string note = missingModeNote(options, *theWindow); !note.empty())
         std::fprintf(stderr, "%s\n", note.c_str());
-    theApp->load(theWindow);
+    // Loading fills textures and display lists: with no current context there is
+    // nothing to fill, and the driver's library would crash on it. The failure is
+    // reported already; the run then ends at once.
+    if (theWindow->renderContext)
+        theApp->load(theWindow);
 }
 
 int stopShow()
@@ -85,14 +93,38 @@ bool enterDataSet(const ShowOptions& options)
 
 int playShow(InstanceHandle instance, const ShowOptions& options)
 {
-    return enterDataSet(options) ? runShow(instance, options) : 1;
+    // Screenshots go where the show was started, not into the data set it enters.
+    std::error_code error;
+    const std::filesystem::path launched = std::filesystem::current_path(error);
+    if (!enterDataSet(options))
+        return 1;
+    ShowOptions shown = options;
+    shown.launchDirectory = error ? "." : launched.string();
+    return runShow(instance, shown);
 }
+
+namespace {
+
+std::vector<DisplaySize> displaySizes(Desktop& backend)
+{
+    std::vector<DisplaySize> sizes;
+    DisplayMode mode;
+    for (uint32_t i = 0; backend.displayDesktopMode(i, mode); ++i)
+        sizes.push_back(DisplaySize{mode.width, mode.height});
+    return sizes;
+}
+
+} // namespace
 
 int showMain(int argc, char** argv)
 {
     const CommandLine line = parseShowOptions(argc, argv);
     if (line.outcome == CommandLine::Outcome::done) {
-        std::fputs(line.text.c_str(), stdout);
+        std::vector<DisplaySize> displays;
+        if (line.help)
+            for (const DisplayMode& mode : connectedDisplays())
+                displays.push_back(DisplaySize{mode.width, mode.height});
+        std::fputs(line.help ? showHelp(displays).c_str() : line.text.c_str(), stdout);
         return 0;
     }
     if (line.outcome == CommandLine::Outcome::badUsage) {
@@ -101,6 +133,13 @@ int showMain(int argc, char** argv)
     }
     SdlDesktop backend;
     setDesktop(&backend);
+    if (line.options.display) {
+        if (const std::string error = missingDisplayError(*line.options.display, displaySizes(backend)); !error.empty()) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            setDesktop(nullptr);
+            return 2;
+        }
+    }
     const int exitCode = playShow(nullptr, line.options);
     setDesktop(nullptr);
     return exitStatusAfterSignals(exitCode);

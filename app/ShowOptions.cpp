@@ -9,17 +9,18 @@
 
 namespace {
 
-enum OptionId { help = 1, version, window, fullscreen, data, mute, start, size, native };
+enum OptionId { help = 1, version, window, fullscreen, data, mute, start, size, native, loop, display };
 
 constexpr option longOptions[] = {
     {"help", no_argument, nullptr, help},         {"version", no_argument, nullptr, version},
     {"window", no_argument, nullptr, window},     {"fullscreen", no_argument, nullptr, fullscreen},
     {"data", required_argument, nullptr, data},   {"mute", no_argument, nullptr, mute},
     {"start", required_argument, nullptr, start}, {"size", required_argument, nullptr, size},
-    {"native", no_argument, nullptr, native},     {nullptr, 0, nullptr, 0},
+    {"native", no_argument, nullptr, native},     {"loop", no_argument, nullptr, loop},
+    {"display", required_argument, nullptr, display}, {nullptr, 0, nullptr, 0},
 };
 
-const char helpText[] =
+const char optionsText[] =
     "\n"
     "Plays the show from a data set (data/ and blow.job): the one in DIR given with\n"
     "--data, else the one in the current directory, else the one installed with the\n"
@@ -35,30 +36,37 @@ const char helpText[] =
     "      --data DIR    play the data set in DIR\n"
     "      --mute        play without sound: no audio device is opened\n"
     "      --start MS    begin at show time MS, in milliseconds (the music starts at 400)\n"
+    "      --loop        start again from the beginning whenever the show ends, for\n"
+    "                    unattended screens (Escape still ends it)\n"
+    "      --display N   play on display N, 0 being the first, fullscreen or windowed\n"
     "      --help        print this help and exit\n"
     "      --version     print the version and exit\n"
     "\n"
     "Without --native or --size the show is drawn for 640x480 and fullscreen changes the\n"
     "display to that mode. On a 1080p or 4K screen, trox --native shows it sharp and in\n"
-    "proportion, letterboxed on the screen as it is.\n"
+    "proportion, letterboxed on the screen as it is.\n";
+
+const char keysText[] =
     "\n"
     "Keys: Escape ends the show; keypad - and + seek 5.333 s back and forward;\n"
-    "Alt+Enter toggles fullscreen.\n"
+    "Space or Pause pauses and resumes picture and music together; while paused,\n"
+    ". and , step 1/60 s forward and back; F12 saves the frame on screen as\n"
+    "trox-<show ms>.png in $XDG_PICTURES_DIR, else ~/Pictures, else the directory\n"
+    "the show was started in; Alt+Enter toggles fullscreen.\n"
     "Make a data set with: trox-tool assets DIR\n"
     "Exit status: 0 when the show ran to its end or was ended, 1 after an error,\n"
-    "2 for bad options.\n";
+    "2 for bad options.\n"
+    "Warning: the show flashes up to six times a second at its strongest beats.\n";
 
-bool parseStart(const char* text, int32_t& ms)
+// Digits only, from 0 to max.
+bool parseCount(const char* text, long max, long& value)
 {
     if (!text || *text < '0' || *text > '9')
         return false;
     char* end = nullptr;
     errno = 0;
-    const long value = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != '\0' || value > ShowOptions::maxStartMs)
-        return false;
-    ms = int32_t(value);
-    return true;
+    value = std::strtol(text, &end, 10);
+    return errno == 0 && *end == '\0' && value <= max;
 }
 
 CommandLine bad(std::string error)
@@ -106,8 +114,34 @@ std::optional<CommandLine> parseSize(const std::string& text, ShowOptions& o)
 std::string showUsage()
 {
     return "Usage: trox [--window | --fullscreen] [--native | --size WxH] [--data DIR] [--mute]\n"
-           "            [--start MS]\n"
+           "            [--start MS] [--loop] [--display N]\n"
            "       trox --help | --version\n";
+}
+
+std::string displayList(const std::vector<DisplaySize>& displays)
+{
+    if (displays.empty())
+        return "none found";
+    std::string list;
+    for (size_t i = 0; i < displays.size(); ++i)
+        list += (i ? ", " : "") + std::to_string(i) + " (" + std::to_string(displays[i].width) + "x"
+            + std::to_string(displays[i].height) + ")";
+    return list;
+}
+
+std::string showHelp(const std::vector<DisplaySize>& displays)
+{
+    return showUsage() + optionsText + "\nDisplays here: " + displayList(displays) + ".\n" + keysText;
+}
+
+std::string missingDisplayError(uint32_t display, const std::vector<DisplaySize>& displays)
+{
+    if (display < displays.size())
+        return {};
+    if (displays.empty())
+        return "trox: there is no display " + std::to_string(display) + ": no display could be found";
+    return "trox: there is no display " + std::to_string(display) + "; the displays here are "
+        + displayList(displays);
 }
 
 CommandLine parseShowOptions(int argc, char** argv)
@@ -120,8 +154,11 @@ CommandLine parseShowOptions(int argc, char** argv)
     optind = 0;
     for (int id; (id = getopt_long(argc, argv, ":", longOptions, nullptr)) != -1;) {
         switch (id) {
-        case help:
-            return done(showUsage() + helpText);
+        case help: {
+            CommandLine shown = done(showHelp({}));
+            shown.help = true;
+            return shown;
+        }
         case version:
             return done("trox " TROX_VERSION "\n");
         case window:
@@ -141,11 +178,11 @@ CommandLine parseShowOptions(int argc, char** argv)
             o.mute = true;
             break;
         case start: {
-            int32_t ms = 0;
-            if (!parseStart(optarg, ms))
+            long ms = 0;
+            if (!parseCount(optarg, ShowOptions::maxStartMs, ms))
                 return bad("--start takes a show time in milliseconds from 0 to "
                            + std::to_string(ShowOptions::maxStartMs) + ", not '" + optarg + "'");
-            o.startMs = ms;
+            o.startMs = int32_t(ms);
             break;
         }
         case size:
@@ -156,11 +193,21 @@ CommandLine parseShowOptions(int argc, char** argv)
         case native:
             o.native = o.scaled = true;
             break;
+        case loop:
+            o.loop = true;
+            break;
+        case display: {
+            long n = 0;
+            if (!parseCount(optarg, 255, n))
+                return bad(std::string("--display takes a display number, 0 being the first, not '") + optarg + "'");
+            o.display = uint32_t(n);
+            break;
+        }
         case ':':
             return bad(std::string("option '") + argv[optind - 1] + "' needs a value");
         default:
             // A known option given a value it does not take is named by its id.
-            if (optopt >= help && optopt <= native)
+            if (optopt >= help && optopt <= display)
                 return bad(std::string("option '--") + longOptions[optopt - 1].name + "' takes no value");
             return bad(std::string("unknown option '") + argv[optind - 1] + "'");
         }

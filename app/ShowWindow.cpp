@@ -8,6 +8,9 @@
 bool createShowWindow(GlWindow& window, InstanceHandle instance, WindowProc proc, const ShowOptions& options)
 {
     int32_t width = options.width, height = options.height;
+    // Where no mode can be set, fullscreen covers the screen as it is, drawn for it.
+    if (!desktop().setsDisplayModes())
+        window.fullscreenKind = GlWindow::Fullscreen::desktop;
     if (options.native) {
         window.fullscreenKind = GlWindow::Fullscreen::desktop;
         // Alt+Enter leaves for a window half the desktop's size, which fits on it with
@@ -21,8 +24,16 @@ bool createShowWindow(GlWindow& window, InstanceHandle instance, WindowProc proc
     return window.create(instance, proc, width, height, options.fullscreen ? 1 : 0);
 }
 
+bool drawsForTheWindow(const ShowOptions& options)
+{
+    return options.scaled || !desktop().setsDisplayModes();
+}
+
 std::string missingModeNote(const ShowOptions& options, const GlWindow& window)
 {
+    if (!options.native && options.fullscreen && !window.windowed && !desktop().setsDisplayModes())
+        return "trox: this desktop sets no display modes, so the show covers the screen at its own size, "
+               "as --native does";
     if (!options.scaled || !options.fullscreen || !window.windowed)
         return {};
     if (options.native)

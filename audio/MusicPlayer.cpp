@@ -19,10 +19,11 @@ MusicPlayer::MusicPlayer()
         reportError("Bass versin 1.6 was not loaded");
     deviceOpen = soundLibrary().init(sound::defaultDevice, sound::outputRateHz, 0);
     if (!deviceOpen) {
-        // The box keeps its few words; the terminal also gets what was tried and the way out.
+        // The box's first line keeps its few words and a second gives the way out, for a
+        // viewer who started the show from a menu; the terminal also gets what was tried.
         std::fprintf(stderr, "trox: no sound: tried %s; --mute plays the show without sound\n",
                      soundLibrary().deviceTried().c_str());
-        reportError("Cannot initialize device");
+        reportError(noDeviceReport);
     }
 }
 
@@ -48,6 +49,24 @@ void MusicPlayer::play()
 void MusicPlayer::seek(int32_t ms)
 {
     soundLibrary().channelSetPosition(stream, int64_t{musicBytePosition(ms)});
+}
+
+void MusicPlayer::pause()
+{
+    soundLibrary().channelPause(stream);
+}
+
+void MusicPlayer::resume()
+{
+    soundLibrary().streamPlay(stream, false, 0);
+}
+
+void MusicPlayer::step(int32_t steps)
+{
+    constexpr int64_t framesPerStep = sound::outputRateHz / 60;
+    const int64_t at = soundLibrary().channelGetPosition(stream);
+    if (at >= 0)
+        soundLibrary().channelSetPosition(stream, at + steps * framesPerStep * sound::bytesPerFrame);
 }
 
 void MusicPlayer::fadeOut()

@@ -11,6 +11,7 @@ int32_t musicBytePosition(int32_t ms);
 class MusicPlayer {
 public:
     static constexpr uint32_t expectedVersion = 0x60001;
+    static constexpr const char* noDeviceReport = "Cannot initialize device\n--mute plays the show without sound";
 
     MusicPlayer();
     virtual ~MusicPlayer();
@@ -18,6 +19,11 @@ public:
     void load(const char* path);
     void play();
     void seek(int32_t ms);
+    // The music held and let go again at the same sample.
+    void pause();
+    void resume();
+    // Moves the held music by whole steps of 1/60 s (735 frames), from where it is held.
+    void step(int32_t steps);
     void fadeOut();
     void reportError(const char* text);
 

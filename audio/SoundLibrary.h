@@ -11,7 +11,7 @@ constexpr int32_t defaultDevice = -1;
 constexpr uint32_t exactPositioning = 0x20000; // stream flag: sample-exact positions (full scan at load)
 constexpr uint32_t outputRateHz = 44100;
 constexpr uint32_t bytesPerFrame = 4;         // 16-bit stereo
-constexpr uint32_t deviceBufferFrames = 512;  // small, so output follows positions closely
+constexpr uint32_t deviceBufferFrames = 2048; // 46 ms: a sound server's client may wait that long on busy cores
 } // namespace sound
 
 using StreamHandle = uint32_t; // 0: none
@@ -29,6 +29,9 @@ public:
                                           uint64_t length, uint32_t flags) = 0;
     virtual bool start() = 0; // resumes the output after stop
     virtual bool streamPlay(StreamHandle stream, bool flush, uint32_t flags) = 0;
+    // Holds the stream at the sample it reached, the device playing on in silence;
+    // streamPlay without flush goes on from that very sample.
+    virtual bool channelPause(StreamHandle stream) = 0;
     // Refused (false, nothing changes) when negative or past the end; rounded down to a frame.
     virtual bool channelSetPosition(StreamHandle stream, int64_t positionBytes) = 0;
     virtual int64_t channelGetPosition(StreamHandle stream) = 0; // bytes handed to the device; -1: no stream

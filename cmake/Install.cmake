@@ -17,7 +17,7 @@ add_custom_command(OUTPUT ${dist}/data.stamp
   COMMENT "Making the default data set to install")
 
 add_executable(trox-icon packaging/IconMaker.cpp)
-target_link_libraries(trox-icon PRIVATE trox_tool_assets trox_tool_capture)
+target_link_libraries(trox-icon PRIVATE trox_tool_assets trox_image)
 set(iconSizes 16 22 24 32 48 64 128 256)
 set(icons)
 foreach(size ${iconSizes})
@@ -65,6 +65,7 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "A 640x480 OpenGL show of 3D scenes and 2D overlays timed to the beat of
 its music, about three minutes and a half long, that ends by itself.
 It runs on software rendering where there is no graphics card.
+The show flashes up to six times a second at its strongest beats.
 .
 The package holds the show, its default data set, and trox-tool, which
 makes data sets, works with the show's archives and meshes, and renders
@@ -95,8 +96,8 @@ endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1")
 # The tool's video export runs the ffmpeg program; nothing else needs it.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS ffmpeg)
-# SDL draws its error box on X11 with a core X font; without one only standard
-# error gets the text.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xfonts-base)
+# SDL draws its error box on X11 with a core X font, and on Wayland zenity draws
+# it; without them only standard error gets the text.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xfonts-base, zenity")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

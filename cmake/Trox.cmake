@@ -22,11 +22,11 @@ set(TROX_TEST_TIME_SCALE ${default_time_scale} CACHE STRING "Factor on the tests
 # without the installable files (the data set among them, slow to make under emulation).
 add_custom_target(trox_tests)
 
-# trox_test(name LABEL unit|gl|e2e SOURCES ... [LIBS ...] [ENV ...] [FIXTURES ...]):
+# trox_test(name LABEL unit|gl|e2e [SERIAL] SOURCES ... [LIBS ...] [ENV ...] [FIXTURES ...]):
 # one GoogleTest program, its cases listed individually in ctest; FIXTURES names the
 # ctest fixtures its cases need (e.g. dataset, the generated default data set).
 function(trox_test name)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV;FIXTURES" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV;FIXTURES" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
@@ -41,8 +41,7 @@ function(trox_test name)
   target_compile_definitions(${name} PRIVATE
     TROX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TROX_BINARY_DIR="${PROJECT_BINARY_DIR}"
-    TROX_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures"
-    TROX_TEST_TIME_SCALE=${TROX_TEST_TIME_SCALE})
+    TROX_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures")
   # An empty ENVIRONMENT value would swallow the property name after it.
   set(properties LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
   if(ARG_ENV)
@@ -50,6 +49,10 @@ function(trox_test name)
   endif()
   if(ARG_FIXTURES)
     list(APPEND properties FIXTURES_REQUIRED "${ARG_FIXTURES}")
+  endif()
+  # For tests that measure what load does to the program: no other test beside them.
+  if(ARG_SERIAL)
+    list(APPEND properties RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
 endfunction()

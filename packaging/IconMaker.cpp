@@ -1,7 +1,7 @@
 // trox-icon: the menu icon, the show's sunset mirror ball cut out round, rendered
 // at each size rather than scaled so small icons stay sharp. Run by the build only.
 #include "tools/assets/Pictures.h"
-#include "tools/capture/PngFile.h"
+#include "image/PngFile.h"
 
 #include <cerrno>
 #include <cstdio>

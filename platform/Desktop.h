@@ -20,10 +20,11 @@ using WindowProc = intptr_t (*)(WindowHandle window, uint32_t message, uintptr_t
 namespace msg {
 constexpr uint32_t destroy = 0x0002;
 constexpr uint32_t size = 0x0005;       // lParam: client width (low 16 bits), height (high 16 bits), drawable pixels
+constexpr uint32_t paint = 0x000F;      // the window's picture was lost (uncovered, restored) and wants drawing
 constexpr uint32_t close = 0x0010;
 constexpr uint32_t quit = 0x0012;       // wParam: exit code; never dispatched to a window
 constexpr uint32_t setCursor = 0x0020;
-constexpr uint32_t keyDown = 0x0100;    // wParam: virtual-key code
+constexpr uint32_t keyDown = 0x0100;    // wParam: virtual-key code; lParam: non-zero for an auto-repeat
 constexpr uint32_t keyUp = 0x0101;
 constexpr uint32_t sysKeyDown = 0x0104; // a key pressed with Alt held
 constexpr uint32_t sysKeyUp = 0x0105;
@@ -33,9 +34,10 @@ constexpr uint32_t command = 0x0111;    // wParam low 16 bits: command identifie
 // Virtual-key codes the show names.
 namespace vk {
 constexpr uint32_t back = 0x08, tab = 0x09, enter = 0x0D, shift = 0x10, control = 0x11, menu = 0x12;
-constexpr uint32_t escape = 0x1B, space = 0x20, left = 0x25, up = 0x26, right = 0x27, down = 0x28;
+constexpr uint32_t pause = 0x13, escape = 0x1B, space = 0x20, left = 0x25, up = 0x26, right = 0x27, down = 0x28;
 constexpr uint32_t numpad0 = 0x60, multiply = 0x6A, add = 0x6B, subtract = 0x6D, decimal = 0x6E, divide = 0x6F;
-constexpr uint32_t f1 = 0x70; // F1-F12 are 0x70-0x7B; digits '0'-'9' and letters 'A'-'Z' are their ASCII codes
+constexpr uint32_t f1 = 0x70, f12 = 0x7B; // F1-F12 are 0x70-0x7B; digits '0'-'9' and letters 'A'-'Z' are their ASCII codes
+constexpr uint32_t comma = 0xBC, period = 0xBE; // the main keyboard's, not the keypad's
 } // namespace vk
 
 struct Message {
@@ -131,6 +133,8 @@ public:
 
     // Messages
     virtual bool peekMessage(WindowHandle window) = 0; // a message is waiting; not removed
+    // Sleeps until a message is waiting or timeoutMs have passed, whichever is first.
+    virtual void waitMessage(uint32_t timeoutMs) = 0;
     virtual bool takeMessage(Message& message) = 0;    // the next message of the queue, any window
     // A key message matching an entry sends its command to the window first; true if it did.
     virtual bool translateAccelerator(WindowHandle window, AccelTable table, const Message& message) = 0;
@@ -148,6 +152,15 @@ public:
     // Fullscreen over the desktop as it is, with no mode change; left by
     // changeDisplayMode(null). False when the window system cannot.
     virtual bool coverDesktop(WindowHandle window) = 0;
+    // False where a display mode cannot really be set (a Wayland compositor: what
+    // offers itself as a mode change there is the picture stretched over the screen).
+    virtual bool setsDisplayModes() { return true; }
+    // The displays, 0 first, each with the desktop's own mode on it.
+    virtual uint32_t displayCount() = 0;
+    virtual bool displayDesktopMode(uint32_t display, DisplayMode& mode) = 0; // false past the last
+    // The display the window is made on and whose modes are enumerated and changed;
+    // chosen before createWindow. 0 unless chosen.
+    virtual void useDisplay(uint32_t display) = 0;
 
     // GL context
     virtual DeviceContext deviceContext(WindowHandle window) = 0;

@@ -76,6 +76,10 @@ intptr_t GlWindow::handleMessage(WindowHandle window, uint32_t message, uintptr_
     case msg::size:
         if (ready)
             setViewport(int32_t(lParam & 0xFFFF), int32_t((lParam >> 16) & 0xFFFF));
+        redrawWanted = true;
+        break;
+    case msg::paint:
+        redrawWanted = true;
         break;
     case msg::setCursor:
         if (windowed)
@@ -83,8 +87,11 @@ intptr_t GlWindow::handleMessage(WindowHandle window, uint32_t message, uintptr_
         desktop().setCursor(CursorShape::none);
         return 0;
     case msg::keyDown:
-        if (wParam < 256)
+        if (wParam < 256) {
             keys[wParam] = 1;
+            if (lParam == 0 && presses[wParam] < 255)
+                ++presses[wParam];
+        }
         break;
     case msg::keyUp:
         if (wParam < 256)
@@ -98,6 +105,22 @@ intptr_t GlWindow::handleMessage(WindowHandle window, uint32_t message, uintptr_
         break;
     }
     return desktop().defaultWindowProc(window, message, wParam, lParam);
+}
+
+int GlWindow::takePresses(uint32_t key)
+{
+    if (key >= 256)
+        return 0;
+    const int count = presses[key];
+    presses[key] = 0;
+    return count;
+}
+
+bool GlWindow::takeRedraw()
+{
+    const bool wanted = redrawWanted;
+    redrawWanted = false;
+    return wanted;
 }
 
 void GlWindow::onToggleCommand()

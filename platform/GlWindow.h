@@ -42,6 +42,13 @@ public:
     void releaseContext();
     void fatalError(RefString message);
 
+    // The presses of a key since the last call, auto-repeats not counted: a key that
+    // toggles acts once per press however long it is held.
+    int takePresses(uint32_t key);
+    // Whether the picture was lost or resized since the last call, so a frame that
+    // is not otherwise redrawn must be.
+    bool takeRedraw();
+
     int32_t quitRequested;   // set on close, quit message or the show's end; never cleared
     int32_t keys[256];       // 1 while the virtual key is down
     WindowHandle hwnd;
@@ -72,6 +79,8 @@ private:
     void deliver(const Message& message);
 
     bool displayModeChanged = false; // fullscreen of either kind may be in force
+    uint8_t presses[256] = {};       // fresh key-downs not yet taken; saturates
+    bool redrawWanted = false;
     // A release that came in the same pump as its press, kept for the next pump so
     // the frame between sees the key down.
     std::optional<Message> heldRelease;

@@ -1,6 +1,8 @@
 // trox-tool: the show's companion program, one subcommand per job.
 #include "tools/Commands.h"
 
+#include "output/Interrupts.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -44,6 +46,8 @@ int main(int argc, char** argv)
         std::printf("trox-tool %s\n", TROX_VERSION);
         return 0;
     }
+    // Every command's half-written output goes with the process on an interrupt.
+    output::ownInterrupts();
     for (const Command& c : commands)
         if (!std::strcmp(argv[1], c.name))
             return c.run(argc - 2, argv + 2);

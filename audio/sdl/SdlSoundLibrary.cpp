@@ -116,6 +116,16 @@ bool SdlSoundLibrary::streamPlay(StreamHandle stream, bool flush, uint32_t)
     return true;
 }
 
+bool SdlSoundLibrary::channelPause(StreamHandle stream)
+{
+    DeviceLock lock(device);
+    Channel* c = channel(stream);
+    if (!c)
+        return false;
+    c->playing = false;
+    return true;
+}
+
 bool SdlSoundLibrary::channelSetPosition(StreamHandle stream, int64_t positionBytes)
 {
     DeviceLock lock(device);

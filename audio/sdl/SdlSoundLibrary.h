@@ -22,6 +22,7 @@ public:
                                   uint32_t flags) override;
     bool start() override;
     bool streamPlay(StreamHandle stream, bool flush, uint32_t flags) override;
+    bool channelPause(StreamHandle stream) override;
     bool channelSetPosition(StreamHandle stream, int64_t positionBytes) override;
     int64_t channelGetPosition(StreamHandle stream) override;
     bool setVolume(uint32_t volume) override;

@@ -164,6 +164,16 @@ bool ScriptedDesktop::peekMessage(WindowHandle)
     return !queue.empty();
 }
 
+void ScriptedDesktop::waitMessage(uint32_t timeoutMs)
+{
+    deliverDue();
+    if (!queue.empty())
+        return;
+    ++waits;
+    const uint32_t until = now + timeoutMs;
+    now = !timed.empty() && timed.front().atMs < until ? std::max(now, timed.front().atMs) : until;
+}
+
 bool ScriptedDesktop::takeMessage(Message& message)
 {
     deliverDue();
@@ -264,6 +274,25 @@ bool ScriptedDesktop::coverDesktop(WindowHandle window)
         return false;
     log.push_back("cover desktop");
     return true;
+}
+
+uint32_t ScriptedDesktop::displayCount()
+{
+    return uint32_t(displays.size());
+}
+
+bool ScriptedDesktop::displayDesktopMode(uint32_t display, DisplayMode& mode)
+{
+    if (display >= displays.size())
+        return false;
+    mode = displays[display];
+    return true;
+}
+
+void ScriptedDesktop::useDisplay(uint32_t display)
+{
+    displayUsed = display;
+    log.push_back("display " + std::to_string(display));
 }
 
 DeviceContext ScriptedDesktop::deviceContext(WindowHandle window)

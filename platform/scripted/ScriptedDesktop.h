@@ -32,6 +32,8 @@ public:
     std::vector<DisplayMode> modes{{640, 480, 32, 60}}; // enumerated in this order
     std::vector<DisplayMode> refusedModes;              // a change to one of these is a bad mode
     std::optional<DisplayMode> desktopIs{{640, 480, 32, 60}}; // the desktop's own mode; nullopt: not known
+    bool modesCanBeSet = true; // false: a desktop where no mode change is real, as on Wayland
+    std::vector<DisplayMode> displays{{640, 480, 32, 60}};   // each display's desktop mode, 0 first
     uint32_t now = 0;      // the tick count, ms
     uint32_t tickStep = 0; // added to now after every tickCount read, ms
     uint32_t frameMs = 0;  // added to now by every swapBuffers, ms
@@ -52,7 +54,7 @@ public:
     // The record
     std::vector<std::string> log; // every effect in order: "class T.R.O.X", "window 0 0 640 480",
                                   // "style 0x0", "mode 640x480x32", "mode desktop", "cover desktop",
-                                  // "place topmost 0 0 640 480", "show", "cursor 1", "box Error: text",
+                                  // "place topmost 0 0 640 480", "show", "cursor 1", "box Error: text", "display 1",
                                   // "quit 0", "accel", "accel destroyed", "current", "not current",
                                   // "context deleted", "dc released", "swap", "exit 0"
     struct Box {
@@ -76,6 +78,8 @@ public:
     bool contextCurrent = false;
     int presents = 0;                    // swapBuffers calls
     int tickReads = 0;
+    int waits = 0;                       // waitMessage calls that found nothing waiting
+    uint32_t displayUsed = 0;            // as chosen with useDisplay
     std::vector<std::string> procsAsked; // glProcAddress names, in order
 
     // Desktop
@@ -96,6 +100,8 @@ public:
     void setFocus(WindowHandle window) override;
     void setCursor(CursorShape shape) override;
     bool peekMessage(WindowHandle window) override;
+    // Moves the clock on to the next timed message, or by the timeout if that is sooner.
+    void waitMessage(uint32_t timeoutMs) override;
     bool takeMessage(Message& message) override;
     bool translateAccelerator(WindowHandle window, AccelTable table, const Message& message) override;
     intptr_t dispatchMessage(const Message& message) override;
@@ -106,6 +112,10 @@ public:
     int32_t changeDisplayMode(const DisplayMode* mode, uint32_t flags) override;
     bool desktopMode(DisplayMode& mode) override;
     bool coverDesktop(WindowHandle window) override;
+    bool setsDisplayModes() override { return modesCanBeSet; }
+    uint32_t displayCount() override;
+    bool displayDesktopMode(uint32_t display, DisplayMode& mode) override;
+    void useDisplay(uint32_t display) override;
     DeviceContext deviceContext(WindowHandle window) override;
     int choosePixelFormat(DeviceContext dc, const PixelFormatRequest& request) override;
     bool setPixelFormat(DeviceContext dc, int format, const PixelFormatRequest& request) override;

@@ -1,15 +1,18 @@
 // The real backend's window, display modes, cursor, message boxes, clock and GL context.
 #include "platform/sdl/SdlDesktop.h"
 
+#include "platform/sdl/BoxRoute.h"
 #include "platform/sdl/ModeWatcher.h"
 #include "platform/sdl/SdlSignals.h"
 #include "platform/sdl/SoftwareGlThreads.h"
+#include "platform/sdl/TextWindow.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -95,8 +98,31 @@ void SdlDesktop::showMessageBox(const char* text, const char* title, BoxIcon)
 {
     // Without any display the box cannot appear, and a process asked to end must not
     // wait for a click; the text must not be lost either way.
-    if (closingSignalArrived() || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) != 0)
-        std::fprintf(stderr, "%s: %s\n", title, text);
+    if (!closingSignalArrived() && boxShown(title, text))
+        return;
+    std::fprintf(stderr, "%s: %s\n", title, text);
+}
+
+bool SdlDesktop::boxShown(const char* title, const char* text)
+{
+    switch (displayForBox()) {
+    case BoxDisplay::x11:
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) == 0)
+            return true;
+        break;
+    case BoxDisplay::wayland:
+        if (showZenityBox(title, text))
+            return true;
+        break;
+    case BoxDisplay::none:
+        return false;
+    }
+    // A display is there but no box appeared on it (no zenity, no font for SDL's own
+    // box): a window of ours says it, where SDL can open windows on that display.
+    const char* driver = videoStarted ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)
+        return false;
+    return showTextWindow(title, text);
 }
 
 void SdlDesktop::postQuitMessage(int exitCode)
@@ -152,6 +178,12 @@ WindowHandle SdlDesktop::createWindow(const char* className, const char* title, 
         flags |= SDL_WINDOW_RESIZABLE;
     if (exStyle & ws::exTopmost)
         flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    // Coordinates are the chosen display's, as the show's placements are the primary's.
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(display, &bounds) == 0) {
+        x += bounds.x;
+        y += bounds.y;
+    }
     window = makeGlWindow(title, x, y, width, height, flags);
     if (!window)
         return nullptr;
@@ -179,7 +211,11 @@ void SdlDesktop::applyStyle()
     if (fullscreen)
         return;
     SDL_SetWindowBordered(window, style != 0 ? SDL_TRUE : SDL_FALSE);
-    SDL_SetWindowResizable(window, (style & thickFrameStyle) ? SDL_TRUE : SDL_FALSE);
+    // No frame is the style of a window about to cover the screen, where being
+    // resizable means nothing; and some compositors keep a window made fixed-size just
+    // before that at its old size when it covers the screen.
+    if (style != 0)
+        SDL_SetWindowResizable(window, (style & thickFrameStyle) ? SDL_TRUE : SDL_FALSE);
 }
 
 WindowRect SdlDesktop::windowRect(WindowHandle w)
@@ -244,7 +280,8 @@ void SdlDesktop::destroyAcceleratorTable(AccelTable)
 bool SdlDesktop::enumDisplayMode(uint32_t index, DisplayMode& mode)
 {
     SDL_DisplayMode sdlMode;
-    if (!videoStarted || index >= uint32_t(SDL_GetNumDisplayModes(0)) || SDL_GetDisplayMode(0, int(index), &sdlMode) != 0)
+    if (!videoStarted || index >= uint32_t(std::max(SDL_GetNumDisplayModes(display), 0))
+        || SDL_GetDisplayMode(display, int(index), &sdlMode) != 0)
         return false;
     mode = DisplayMode{uint32_t(sdlMode.w), uint32_t(sdlMode.h), SDL_BITSPERPIXEL(sdlMode.format),
                        uint32_t(sdlMode.refresh_rate)};
@@ -265,7 +302,7 @@ int32_t SdlDesktop::changeDisplayMode(const DisplayMode* mode, uint32_t)
         return cds::successful;
     }
     SDL_DisplayMode sdlMode;
-    for (int index = 0; SDL_GetDisplayMode(0, index, &sdlMode) == 0; ++index) {
+    for (int index = 0; SDL_GetDisplayMode(display, index, &sdlMode) == 0; ++index) {
         if (uint32_t(sdlMode.w) != mode->width || uint32_t(sdlMode.h) != mode->height
             || SDL_BITSPERPIXEL(sdlMode.format) != mode->bitsPerPixel
             || uint32_t(sdlMode.refresh_rate) != mode->refreshHz)
@@ -287,13 +324,43 @@ bool SdlDesktop::desktopMode(DisplayMode& mode)
     if (!videoStarted)
         return false;
     // The display the window is on, which is the one it would cover.
-    const int display = window ? std::max(SDL_GetWindowDisplayIndex(window), 0) : 0;
+    const int on = window ? std::max(SDL_GetWindowDisplayIndex(window), 0) : display;
+    return displayDesktopMode(uint32_t(on), mode);
+}
+
+uint32_t SdlDesktop::displayCount()
+{
+    return videoStarted ? uint32_t(std::max(SDL_GetNumVideoDisplays(), 0)) : 0;
+}
+
+bool SdlDesktop::displayDesktopMode(uint32_t index, DisplayMode& mode)
+{
     SDL_DisplayMode sdlMode;
-    if (SDL_GetDesktopDisplayMode(display, &sdlMode) != 0 || sdlMode.w <= 0 || sdlMode.h <= 0)
+    if (!videoStarted || index >= displayCount() || SDL_GetDesktopDisplayMode(int(index), &sdlMode) != 0
+        || sdlMode.w <= 0 || sdlMode.h <= 0)
         return false;
     mode = DisplayMode{uint32_t(sdlMode.w), uint32_t(sdlMode.h), SDL_BITSPERPIXEL(sdlMode.format),
                        uint32_t(sdlMode.refresh_rate)};
     return true;
+}
+
+void SdlDesktop::useDisplay(uint32_t index)
+{
+    display = int(index);
+}
+
+std::vector<DisplayMode> connectedDisplays()
+{
+    std::vector<DisplayMode> found;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return found;
+    SDL_DisplayMode sdlMode;
+    for (int index = 0; index < SDL_GetNumVideoDisplays(); ++index)
+        if (SDL_GetDesktopDisplayMode(index, &sdlMode) == 0)
+            found.push_back(DisplayMode{uint32_t(sdlMode.w), uint32_t(sdlMode.h), SDL_BITSPERPIXEL(sdlMode.format),
+                                        uint32_t(sdlMode.refresh_rate)});
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return found;
 }
 
 bool SdlDesktop::coverDesktop(WindowHandle w)
@@ -312,6 +379,14 @@ bool SdlDesktop::coverDesktop(WindowHandle w)
     // No mode of the show's is in force, so the watcher is not told of one.
     fullscreen = true;
     return true;
+}
+
+bool SdlDesktop::setsDisplayModes()
+{
+    // SDL's Wayland driver offers modes but shows them by scaling the window to the
+    // output, unevenly when the shapes differ.
+    const char* driver = videoStarted ? SDL_GetCurrentVideoDriver() : nullptr;
+    return !driver || std::strcmp(driver, "wayland") != 0;
 }
 
 DeviceContext SdlDesktop::deviceContext(WindowHandle w)

@@ -27,6 +27,10 @@ struct SdlDesktopOptions {
     bool showSignals = true;
 };
 
+// The desktop mode of each display SDL's video driver finds, 0 first; empty when
+// none can be reached. For a program that has no SdlDesktop running.
+std::vector<DisplayMode> connectedDisplays();
+
 class SdlDesktop : public Desktop {
 public:
     explicit SdlDesktop(const SdlDesktopOptions& options = {});
@@ -51,6 +55,7 @@ public:
     void setFocus(WindowHandle window) override;
     void setCursor(CursorShape shape) override;
     bool peekMessage(WindowHandle window) override;
+    void waitMessage(uint32_t timeoutMs) override;
     bool takeMessage(Message& message) override;
     bool translateAccelerator(WindowHandle window, AccelTable table, const Message& message) override;
     intptr_t dispatchMessage(const Message& message) override;
@@ -61,6 +66,10 @@ public:
     int32_t changeDisplayMode(const DisplayMode* mode, uint32_t flags) override;
     bool desktopMode(DisplayMode& mode) override;
     bool coverDesktop(WindowHandle window) override;
+    bool setsDisplayModes() override;
+    uint32_t displayCount() override;
+    bool displayDesktopMode(uint32_t display, DisplayMode& mode) override;
+    void useDisplay(uint32_t display) override;
     DeviceContext deviceContext(WindowHandle window) override;
     int choosePixelFormat(DeviceContext dc, const PixelFormatRequest& request) override;
     bool setPixelFormat(DeviceContext dc, int format, const PixelFormatRequest& request) override;
@@ -84,12 +93,14 @@ private:
     SDL_Window* windowOf(WindowHandle window) const;
     SDL_Window* makeGlWindow(const char* title, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags);
     void applyCursor();
+    bool boxShown(const char* title, const char* text);
     void applyStyle();
     void collectEvents();
     void translateEvent(const SDL_Event& event);
     void queueForWindow(uint32_t id, uintptr_t wParam, intptr_t lParam);
 
     bool videoStarted = false;
+    int display = 0; // SDL's index of the display the window goes on
     SDL_Window* window = nullptr;
     bool windowAlive = false;
     uint32_t style = 0;

@@ -25,6 +25,8 @@ void SdlDesktop::translateEvent(const SDL_Event& event)
             int width, height;
             SDL_GL_GetDrawableSize(window, &width, &height);
             queueForWindow(msg::size, 0, intptr_t((uint32_t(height) & 0xFFFF) << 16 | (uint32_t(width) & 0xFFFF)));
+        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            queueForWindow(msg::paint, 0, 0);
         } else if (event.window.event == SDL_WINDOWEVENT_ENTER) {
             queueForWindow(msg::setCursor, 0, 0);
         }
@@ -64,6 +66,20 @@ bool SdlDesktop::peekMessage(WindowHandle)
 {
     collectEvents();
     return !queue.empty();
+}
+
+void SdlDesktop::waitMessage(uint32_t timeoutMs)
+{
+    collectEvents();
+    if (!queue.empty())
+        return;
+    if (!videoStarted) {
+        SDL_Delay(timeoutMs);
+        return;
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, int(timeoutMs)))
+        translateEvent(event);
 }
 
 bool SdlDesktop::takeMessage(Message& message)

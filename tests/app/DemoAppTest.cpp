@@ -4,6 +4,7 @@
 #include "audio/MusicPlayer.h"
 #include "platform/GlWindow.h"
 #include "platform/scripted/ScriptedDesktop.h"
+#include "tests/app/ScriptedShow.h"
 #include "tests/support/RecordingSound.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,6 @@
 
 namespace {
 
-GlWindow* target = nullptr;
-
-intptr_t testProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam)
-{
-    return target->handleMessage(window, message, wParam, lParam);
-}
-
 // With the clock advancing 1 ms per reading, the intro's last reading is 1000,
 // the music starts at 1001 (show time 400) and frame n is drawn at show time 401 + n.
 constexpr int32_t firstFrameMs = 401;
@@ -28,31 +22,7 @@ constexpr int32_t firstFrameMs = 401;
 const std::vector<std::string> showsSoundCalls{
     "version", "init -1 44100 0", "stream 0 0 0 0x20000 data\\5.mp3", "start", "play 0 0", "stop", "free"};
 
-class DemoAppTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        setDesktop(&d);
-        setSoundLibrary(&sound);
-        target = &w;
-        ASSERT_TRUE(w.create(nullptr, testProc, 640, 480, 1));
-        d.tickStep = 1;
-        app.window = &w;
-        app.frameObserver = [this](int32_t ms) { frames.push_back(ms); };
-    }
-
-    void TearDown() override
-    {
-        w.shutdown();
-        setSoundLibrary(nullptr);
-    }
-
-    ScriptedDesktop d;
-    RecordingSound sound;
-    GlWindow w;
-    DemoApp app;
-    std::vector<int32_t> frames;
-};
+using DemoAppTest = ScriptedShow;
 
 TEST_F(DemoAppTest, QuitBeforeTheLoopDrawsNothingButStillFades)
 {

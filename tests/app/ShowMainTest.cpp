@@ -148,13 +148,43 @@ TEST_F(ShowMainTest, LoadFailuresAreReportedAndNoFrameIsDrawn)
     EXPECT_FALSE(d.contextCurrent);
 }
 
-TEST_F(ShowMainTest, AWindowThatCannotBeMadeIsReported)
+// With no current GL context there is nothing to load into: the step's report is
+// the first, nothing is loaded (an empty directory would add a report per file) and
+// no music device is opened.
+TEST(ShowStartUp, AWindowOrContextThatCannotBeMadeIsReportedAndNothingIsLoaded)
 {
-    d.fail.createWindow = true;
-    EXPECT_EQ(runShow(nullptr), 1);
-    ASSERT_FALSE(d.boxes.empty());
-    EXPECT_EQ(d.boxes.front().text, "cannot create window");
-    EXPECT_EQ(d.presents, 0);
+    using Failures = ScriptedDesktop::Failures;
+    struct Case {
+        bool Failures::*step;
+        const char* report;
+    } cases[] = {
+        {&Failures::createWindow, "cannot create window"},
+        {&Failures::deviceContext, "cannot create devicecontext"},
+        {&Failures::choosePixelFormat, "no suitable pixelformat"},
+        {&Failures::setPixelFormat, "cannot set pixelformat"},
+        {&Failures::createRenderContext, "no rendering context"},
+        {&Failures::makeCurrent, "cannot activate glrc"},
+    };
+    WorkingDir dir{"trox-showmain"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        ScriptedDesktop d;
+        RecordingSound sound;
+        setDesktop(&d);
+        setSoundLibrary(&sound);
+        d.tickStep = 1;
+        d.fail.*c.step = true;
+        EXPECT_EQ(runShow(nullptr), 1);
+        ASSERT_FALSE(d.boxes.empty());
+        EXPECT_EQ(d.boxes.front().text, c.report);
+        for (const ScriptedDesktop::Box& box : d.boxes)
+            EXPECT_EQ(box.text.find("data\\"), std::string::npos) << "loaded without a context: " << box.text;
+        EXPECT_EQ(d.presents, 0);
+        EXPECT_TRUE(sound.calls.empty()) << sound.calls.front();
+        EXPECT_FALSE(d.contextCurrent);
+        setSoundLibrary(nullptr);
+        setDesktop(nullptr);
+    }
 }
 
 TEST_F(ShowMainTest, TheWindowStartsAsAsked)
@@ -166,6 +196,29 @@ TEST_F(ShowMainTest, TheWindowStartsAsAsked)
     EXPECT_TRUE(std::none_of(d.modeChanges.begin(), d.modeChanges.end(),
                              [](const auto& mode) { return mode.has_value(); }))
         << "a window never changes the display mode";
+}
+
+TEST_F(ShowMainTest, TheDisplayAskedForIsChosenBeforeTheWindowIsMade)
+{
+    d.displays = {{1920, 1080, 32, 60}, {1280, 1024, 32, 60}};
+    ShowOptions options;
+    options.display = 1;
+    d.postAt(1100, msg::close);
+    runShow(nullptr, options);
+    const auto chosen = std::find(d.log.begin(), d.log.end(), "display 1");
+    ASSERT_NE(chosen, d.log.end());
+    EXPECT_LT(chosen, std::find(d.log.begin(), d.log.end(), "class T.R.O.X"));
+
+    ScriptedDesktop unasked;
+    unasked.tickStep = 1;
+    setDesktop(&unasked);
+    unasked.postAt(1100, msg::close);
+    runShow(nullptr, ShowOptions{});
+    EXPECT_EQ(std::count_if(unasked.log.begin(), unasked.log.end(),
+                            [](const std::string& line) { return line.rfind("display", 0) == 0; }),
+              0)
+        << "without --display the backend's own choice stands";
+    setDesktop(&d);
 }
 
 } // namespace

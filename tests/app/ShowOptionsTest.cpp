@@ -109,6 +109,11 @@ TEST(ShowOptions, BadCommandLinesSayWhatIsWrongInOneLine)
          "trox: --native and --size cannot be used together: --native takes the desktop's size"},
         {{"--native", "--window"}, "trox: --native is fullscreen; for a window use --size WxH --window"},
         {{"--window", "--native"}, "trox: --native is fullscreen; for a window use --size WxH --window"},
+        {{"--loop=3"}, "trox: option '--loop' takes no value"},
+        {{"--display"}, "trox: option '--display' needs a value"},
+        {{"--display", "second"}, "trox: --display takes a display number, 0 being the first, not 'second'"},
+        {{"--display", "-1"}, "trox: --display takes a display number, 0 being the first, not '-1'"},
+        {{"--display=1x"}, "trox: --display takes a display number, 0 being the first, not '1x'"},
     };
     for (const Case& c : cases) {
         const CommandLine line = parse(c.arguments);
@@ -153,6 +158,51 @@ TEST(ShowOptions, HelpTellsAUserWithALargeScreenHowToWatchSharp)
     for (const char* text : {"--native", "--size WxH", "1080p or 4K screen, trox --native", "64 to 8192"})
         EXPECT_NE(help.text.find(text), std::string::npos) << text;
     EXPECT_NE(showUsage().find("[--native | --size WxH]"), std::string::npos) << showUsage();
+}
+
+TEST(ShowOptions, LoopAndDisplay)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        bool loop;
+        std::optional<uint32_t> display;
+    } cases[] = {
+        {{}, false, std::nullopt},
+        {{"--loop"}, true, std::nullopt},
+        {{"--display", "0"}, false, 0u},
+        {{"--display=2", "--loop", "--window"}, true, 2u},
+        {{"--display", "1", "--display", "3"}, false, 3u},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = parse(c.arguments);
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        ASSERT_EQ(line.outcome, CommandLine::Outcome::run) << line.text;
+        EXPECT_EQ(line.options.loop, c.loop);
+        EXPECT_EQ(line.options.display, c.display);
+    }
+}
+
+TEST(ShowOptions, HelpNamesTheDisplaysTheKeysAndEndsWithTheFlashWarning)
+{
+    const CommandLine help = parse({"--help"});
+    EXPECT_TRUE(help.help);
+    const std::string text = showHelp({{1920, 1080}, {1280, 1024}});
+    EXPECT_EQ(text.rfind(showUsage(), 0), 0u);
+    for (const char* expected : {"--loop", "--display N", "Displays here: 0 (1920x1080), 1 (1280x1024).", "Space or Pause",
+                                 ". and , step 1/60 s", "F12", "trox-<show ms>.png"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    const std::string lastLine = "Warning: the show flashes up to six times a second at its strongest beats.\n";
+    EXPECT_EQ(text.substr(text.size() - lastLine.size()), lastLine);
+    EXPECT_NE(showHelp({}).find("Displays here: none found."), std::string::npos);
+}
+
+TEST(ShowOptions, ADisplayThatIsNotThereIsNamedWithTheOnesThatAre)
+{
+    const std::vector<DisplaySize> two{{1920, 1080}, {1280, 1024}};
+    EXPECT_EQ(missingDisplayError(0, two), "");
+    EXPECT_EQ(missingDisplayError(1, two), "");
+    EXPECT_EQ(missingDisplayError(2, two), "trox: there is no display 2; the displays here are 0 (1920x1080), 1 (1280x1024)");
+    EXPECT_EQ(missingDisplayError(0, {}), "trox: there is no display 0: no display could be found");
 }
 
 } // namespace

@@ -13,9 +13,12 @@
 #include <fstream>
 #include <sstream>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -35,9 +38,13 @@ std::string readText(const fs::path& path)
     return text.str();
 }
 
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
 // Runs trox in dir with no display (SDL's offscreen driver), dummy sound unless the
-// test names another driver, and waits up to two minutes.
-Result runTrox(const std::vector<std::string>& arguments, const fs::path& dir, const char* audioDriver = "dummy")
+// test names another driver, and waits up to two minutes. The environment given is
+// set last.
+Result runTrox(const std::vector<std::string>& arguments, const fs::path& dir, const char* audioDriver = "dummy",
+               const Environment& environment = {})
 {
     TempDir output("trox-program");
     const std::string outPath = output.file("out"), errPath = output.file("err");
@@ -52,6 +59,8 @@ Result runTrox(const std::vector<std::string>& arguments, const fs::path& dir, c
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", audioDriver, 1);
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1); // SDL's driver unloading, as in e2e
+        for (const auto& [name, value] : environment)
+            setenv(name.c_str(), value.c_str(), 1);
         dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
         dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
         std::vector<char*> argv{const_cast<char*>(TROX_EXE)};
@@ -167,9 +176,104 @@ TEST_F(ShowProgram, ANoSoundDeviceSaysWhatWasTriedAndHowToPlayWithout)
     const Result result = runTrox({"--data", dataSet.string()}, dir.path, "nosuchdriver");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(count(result.err, "Error: "), 1u) << result.err;
-    EXPECT_NE(result.err.find("Error: Cannot initialize device\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Error: Cannot initialize device\n--mute plays the show without sound\n"),
+              std::string::npos)
+        << result.err;
     EXPECT_NE(result.err.find("nosuchdriver"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("--mute plays the show without sound"), std::string::npos) << result.err;
+}
+
+// A zenity on PATH that leaves its arguments in a file and ends as told: as the real
+// one does when it cannot open a display, or as after its button.
+struct StandInZenity {
+    enum Ending { noDisplay, button };
+
+    StandInZenity(Ending ending)
+    {
+        const std::string script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + called() + "'\n" +
+                                   (ending == noDisplay ? "echo '(zenity:1): Gtk-WARNING **: cannot open display: ' >&2\n"
+                                                          "exit 1\n"
+                                                        : "exit 0\n");
+        const fs::path program = folder.path / "zenity";
+        std::ofstream(program) << script;
+        fs::permissions(program, fs::perms::owner_all);
+    }
+
+    std::string called() const { return folder.file("arguments"); }
+    std::string path() const { return folder.path.string(); }
+
+    TempDir folder{"trox-zenity"};
+};
+
+// A Wayland display as a client finds it: a socket that takes connections.
+struct StandInCompositor {
+    StandInCompositor()
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string socketPath = runtime.file("wayland-7");
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+        fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, 8) != 0)
+            ADD_FAILURE() << "no stand-in compositor socket";
+    }
+    ~StandInCompositor() { close(fd); }
+
+    Environment environment() const { return {{"XDG_RUNTIME_DIR", runtime.path.string()}, {"WAYLAND_DISPLAY", "wayland-7"}}; }
+
+    TempDir runtime{"trox-runtime"};
+    int fd = -1;
+};
+
+const std::string missingDataSet = "Error: The show's data set is missing or incomplete.\n";
+
+TEST(ShowProgramBox, WithoutADisplayZenityIsNotAskedAndTheTextGoesToStandardError)
+{
+    struct Case {
+        const char* name;
+        bool zenity;
+        Environment display;
+    } cases[] = {
+        {"no display, zenity there", true, {}},
+        {"no display, no zenity", false, {}},
+        {"a display that cannot be opened, zenity there", true, {{"DISPLAY", ":97"}}},
+        {"a Wayland name with no compositor, zenity there", true, {{"WAYLAND_DISPLAY", "wayland-97"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandInZenity zenity(StandInZenity::noDisplay);
+        TempDir empty("trox-nothing"), dir("trox-program");
+        Environment environment = c.display;
+        environment.push_back({"PATH", c.zenity ? zenity.path() : empty.path.string()});
+        const Result result = runTrox({"--mute"}, dir.path, "dummy", environment);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err.rfind(missingDataSet, 0), 0u) << result.err;
+        EXPECT_EQ(count(result.err, "Error:"), 1u) << result.err;
+        EXPECT_FALSE(fs::exists(zenity.called())) << "zenity was run with no display to show on";
+    }
+}
+
+TEST(ShowProgramBox, OnWaylandZenityShowsTheBoxAndAFailedOneLeavesTheTextOnStandardError)
+{
+    StandInCompositor compositor;
+    for (StandInZenity::Ending ending : {StandInZenity::noDisplay, StandInZenity::button}) {
+        SCOPED_TRACE(ending == StandInZenity::button ? "box shown" : "zenity cannot open its display");
+        StandInZenity zenity(ending);
+        TempDir dir("trox-program");
+        Environment environment = compositor.environment();
+        environment.push_back({"PATH", zenity.path()});
+        const Result result = runTrox({"--mute"}, dir.path, "dummy", environment);
+        EXPECT_EQ(result.status, 1);
+        const std::string arguments = readText(zenity.called());
+        EXPECT_NE(arguments.find("--error\n"), std::string::npos) << arguments;
+        EXPECT_NE(arguments.find("--title=Error\n"), std::string::npos) << arguments;
+        EXPECT_NE(arguments.find("--text=The show's data set is missing or incomplete."), std::string::npos)
+            << arguments;
+        if (ending == StandInZenity::button)
+            EXPECT_EQ(count(result.err, "Error:"), 0u) << result.err;
+        else
+            EXPECT_EQ(result.err.rfind(missingDataSet, 0), 0u) << result.err;
+    }
 }
 
 } // namespace

@@ -120,6 +120,50 @@ TEST(ShowWindow, EachWayOfAskingGetsItsWindow)
     }
 }
 
+// As on Wayland, where what offers itself as a mode is the picture stretched over the
+// screen: fullscreen covers it at its own size, and the frame is drawn for the window.
+TEST(ShowWindow, WhereNoModeCanBeSetFullscreenCoversTheScreenDrawnForIt)
+{
+    ShowOptions windowed;
+    windowed.fullscreen = false;
+    struct Case {
+        const char* name;
+        ShowOptions options;
+        bool covered;
+        int32_t width, height;
+        bool noted;
+    } cases[] = {
+        {"by default", ShowOptions{}, true, 1920, 1080, true},
+        {"--size", sized(1280, 960), true, 1920, 1080, true},
+        {"--native", native(), true, 1920, 1080, false},
+        {"--window", windowed, false, 640, 480, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedDesktop d;
+        d.modes = {vga, hd};
+        d.desktopIs = hd;
+        d.modesCanBeSet = false;
+        setDesktop(&d);
+        GlWindow window;
+        theWindow = &window;
+        ASSERT_TRUE(createShowWindow(window, nullptr, windowProc, c.options));
+        EXPECT_TRUE(drawsForTheWindow(c.options));
+        EXPECT_EQ(window.windowed, c.covered ? 0 : 1);
+        EXPECT_EQ(std::vector<int32_t>({window.width, window.height}), std::vector<int32_t>({c.width, c.height}));
+        window.handleMessage(window.hwnd, msg::command, GlWindow::toggleCommand, 0);
+        window.handleMessage(window.hwnd, msg::command, GlWindow::toggleCommand, 0);
+        EXPECT_EQ(window.windowed, c.covered ? 0 : 1) << "Alt+Enter twice";
+        EXPECT_EQ(modesChanged(d), std::vector<std::string>{});
+        EXPECT_TRUE(logged(d, "cover desktop"));
+        EXPECT_EQ(missingModeNote(c.options, window).find("sets no display modes") != std::string::npos, c.noted)
+            << missingModeNote(c.options, window);
+        window.shutdown();
+        theWindow = nullptr;
+        setDesktop(nullptr);
+    }
+}
+
 TEST(ShowWindow, NativeChangesNoModeThroughAltEnterAndTeardown)
 {
     ScriptedDesktop d;

@@ -132,7 +132,7 @@ TEST_F(PlayerTest, MusicFailuresAreReportedAndTheShowGoesOnSafely)
         std::vector<std::string> boxes;
     } cases[] = {
         // One cause, one box: without a device the music is not reported as well.
-        {"nosuchdriver", dir.file("good.mp3"), {"Cannot initialize device"}},
+        {"nosuchdriver", dir.file("good.mp3"), {"Cannot initialize device\n--mute plays the show without sound"}},
         {"dummy", dir.file("missing.mp3"), {"Cannot load the music"}},
         {"dummy", dir.file("text.mp3"), {"Cannot load the music"}},
         {"dummy", dir.file("empty.mp3"), {"Cannot load the music"}},
@@ -155,7 +155,7 @@ TEST_F(PlayerTest, MusicFailuresAreReportedAndTheShowGoesOnSafely)
         const std::string printed = testing::internal::GetCapturedStderr();
         EXPECT_EQ(boxTexts(), c.boxes);
         EXPECT_EQ(screen.quitPosts, std::vector<int>(c.boxes.size(), 0));
-        if (c.boxes.front() == "Cannot initialize device") {
+        if (c.boxes.front() == MusicPlayer::noDeviceReport) {
             EXPECT_NE(printed.find(c.driver), std::string::npos) << printed;
             EXPECT_NE(printed.find("--mute"), std::string::npos) << printed;
         } else {

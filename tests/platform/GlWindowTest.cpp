@@ -161,6 +161,31 @@ TEST_F(GlWindowTest, MessageTable)
     EXPECT_FALSE(d.windowAlive);
 }
 
+TEST_F(GlWindowTest, PressesAreCountedWithoutRepeatsAndTakenOnce)
+{
+    ASSERT_TRUE(create());
+    constexpr intptr_t repeat = 1;
+    d.post(msg::keyDown, vk::space);
+    d.post(msg::keyDown, vk::space, repeat);
+    d.post(msg::keyDown, vk::space, repeat);
+    d.post(msg::keyUp, vk::space);
+    d.post(msg::keyDown, vk::space);
+    w.pumpMessages();
+    w.pumpMessages();
+    EXPECT_EQ(w.takePresses(vk::space), 2) << "two presses, however long the first was held";
+    EXPECT_EQ(w.takePresses(vk::space), 0) << "taken";
+    EXPECT_EQ(w.keys[vk::space], 1);
+    EXPECT_EQ(w.takePresses(256), 0);
+
+    w.takeRedraw();
+    EXPECT_FALSE(w.takeRedraw());
+    for (uint32_t message : {msg::paint, msg::size}) {
+        w.handleMessage(w.hwnd, message, 0, (480 << 16) | 640);
+        EXPECT_TRUE(w.takeRedraw()) << message;
+        EXPECT_FALSE(w.takeRedraw()) << message;
+    }
+}
+
 TEST_F(GlWindowTest, PumpTurnsTheQuitMessageIntoTheFlag)
 {
     ASSERT_TRUE(create());

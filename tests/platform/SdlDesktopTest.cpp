@@ -122,6 +122,61 @@ TEST_F(SdlBackend, KeysArriveAsVirtualKeys)
     EXPECT_EQ(window.windowed, windowedBefore == 1 && fullscreenPossible ? 0 : 1);
 }
 
+TEST_F(SdlBackend, PlayerKeysRepeatsAndExposuresReachTheWindow)
+{
+    pushKey(SDL_SCANCODE_SPACE, true, KMOD_NONE);
+    SDL_Event repeat{};
+    repeat.type = SDL_KEYDOWN;
+    repeat.key.state = SDL_PRESSED;
+    repeat.key.repeat = 1;
+    repeat.key.keysym.scancode = SDL_SCANCODE_SPACE;
+    SDL_PushEvent(&repeat);
+    pushKey(SDL_SCANCODE_PAUSE, true, KMOD_NONE);
+    pushKey(SDL_SCANCODE_PERIOD, true, KMOD_NONE);
+    pushKey(SDL_SCANCODE_COMMA, true, KMOD_NONE);
+    pushKey(SDL_SCANCODE_F12, true, KMOD_NONE);
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&exposed);
+    window.takeRedraw();
+    window.pumpMessages();
+    EXPECT_EQ(window.takePresses(vk::space), 1) << "the auto-repeat is no press of its own";
+    for (uint32_t key : {vk::pause, vk::period, vk::comma, vk::f12}) {
+        EXPECT_EQ(window.keys[key], 1) << key;
+        EXPECT_EQ(window.takePresses(key), 1) << key;
+    }
+    EXPECT_TRUE(window.takeRedraw()) << "an exposure asks for the frame again";
+
+    // Nothing waiting: the wait sleeps its time out; something waiting: it returns at once.
+    const uint32_t before = SDL_GetTicks();
+    backend->waitMessage(60);
+    EXPECT_GE(SDL_GetTicks() - before, 50u);
+    pushKey(SDL_SCANCODE_SPACE, false, KMOD_NONE);
+    const uint32_t queued = SDL_GetTicks();
+    backend->waitMessage(2000);
+    EXPECT_LT(SDL_GetTicks() - queued, 1000u);
+    window.pumpMessages();
+    EXPECT_EQ(window.keys[vk::space], 0);
+}
+
+TEST_F(SdlBackend, DisplaysAreCountedAndSizedAsTheHelpListsThem)
+{
+    const uint32_t count = backend->displayCount();
+    ASSERT_GE(count, 1u);
+    DisplayMode mode{};
+    EXPECT_TRUE(backend->displayDesktopMode(0, mode));
+    EXPECT_GT(mode.width, 0u);
+    EXPECT_FALSE(backend->displayDesktopMode(count, mode)) << "none past the last";
+    const std::vector<DisplayMode> listed = connectedDisplays();
+    ASSERT_EQ(listed.size(), count) << "the list made without a backend running sees the same";
+    DisplayMode first{};
+    backend->displayDesktopMode(0, first);
+    EXPECT_EQ(listed[0].width, first.width);
+    EXPECT_EQ(listed[0].height, first.height);
+    EXPECT_TRUE(backend->videoReady()) << "listing leaves the backend's video running";
+}
+
 TEST_F(SdlBackend, ClosingTheWindowEndsTheShow)
 {
     SDL_Event event{};

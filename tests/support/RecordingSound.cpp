@@ -58,6 +58,12 @@ bool RecordingSound::streamPlay(StreamHandle stream, bool flush, uint32_t flags)
     return real ? real->streamPlay(stream, flush, flags) : true;
 }
 
+bool RecordingSound::channelPause(StreamHandle stream)
+{
+    note("pause");
+    return real ? real->channelPause(stream) : true;
+}
+
 bool RecordingSound::channelSetPosition(StreamHandle stream, int64_t positionBytes)
 {
     note("position " + std::to_string(positionBytes));

@@ -15,7 +15,7 @@ public:
     explicit RecordingSound(SoundLibrary& real) : real(&real) {}
 
     // "version", "init -1 44100 0", "stream 0 0 0 0x20000 data\5.mp3", "start",
-    // "play 0 0", "position 940741", "volume 100", "stop", "free"; positions read are not noted.
+    // "play 0 0", "pause", "position 940741", "volume 100", "stop", "free"; positions read are not noted.
     std::vector<std::string> calls;
     std::vector<int64_t> positions; // bytes, as asked for
     std::vector<uint32_t> volumes;  // as asked for
@@ -30,6 +30,7 @@ public:
                                   uint32_t flags) override;
     bool start() override;
     bool streamPlay(StreamHandle stream, bool flush, uint32_t flags) override;
+    bool channelPause(StreamHandle stream) override;
     bool channelSetPosition(StreamHandle stream, int64_t positionBytes) override;
     int64_t channelGetPosition(StreamHandle stream) override;
     bool setVolume(uint32_t volume) override;

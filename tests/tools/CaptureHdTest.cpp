@@ -1,6 +1,6 @@
 // trox-tool capture --hd: the frame drawn at the window's size keeps the show's
 // composition and its letterbox.
-#include "tools/capture/PngFile.h"
+#include "image/PngFile.h"
 
 #include "tests/support/TempDir.h"
 

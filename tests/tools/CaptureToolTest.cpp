@@ -1,6 +1,7 @@
 // trox-tool capture end to end, headless, on the default data set.
-#include "tools/capture/PngFile.h"
+#include "image/PngFile.h"
 
+#include "tests/support/Processes.h"
 #include "tests/support/TempDir.h"
 
 #include <array>
@@ -30,53 +31,13 @@ namespace {
 const std::string tool = std::string(TROX_BINARY_DIR) + "/tools/trox-tool";
 const std::string dataDir = std::string(TROX_BINARY_DIR) + "/show";
 
-// Starts a program with its arguments (no shell); standard output and error go to the
-// descriptors given, where they are not -1.
-pid_t launch(std::vector<std::string> args, int out, int err)
-{
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        // SDL unloads the GL driver and the session bus library as the tool ends, so
-        // the leak checker cannot attribute what they leave; the tool's own code is
-        // leak-checked by the unit tests.
-        std::string asan = "detect_leaks=0";
-        if (const char* given = std::getenv("ASAN_OPTIONS"))
-            asan = std::string(given) + ":" + asan;
-        ::setenv("ASAN_OPTIONS", asan.c_str(), 1);
-        if (out >= 0)
-            ::dup2(out, 1);
-        if (err >= 0)
-            ::dup2(err, 2);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
-int waitStatus(pid_t pid)
-{
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return status;
-}
-
-int exitCode(int status)
-{
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Runs a program to its end; its exit status and standard output.
 int run(std::vector<std::string> args, std::string* out = nullptr)
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return -1;
-    pid_t pid = launch(std::move(args), fds[1], -1);
+    pid_t pid = launch(std::move(args), {fds[1], -1});
     ::close(fds[1]);
     std::string text;
     char buffer[4096];
@@ -93,6 +54,25 @@ std::vector<std::string> capture(std::vector<std::string> args)
 {
     args.insert(args.begin(), {tool, "capture", "--data", dataDir});
     return args;
+}
+
+std::string text(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Every file below the folder, hidden ones included, by name.
+std::map<std::string, std::string> filesIn(const fs::path& dir)
+{
+    std::map<std::string, std::string> files;
+    if (fs::exists(dir))
+        for (const auto& e : fs::recursive_directory_iterator(dir))
+            if (e.is_regular_file())
+                files[fs::relative(e.path(), dir).string()] = text(e.path());
+    return files;
 }
 
 class CaptureTool : public ::testing::Test {
@@ -233,6 +213,15 @@ TEST_F(CaptureTool, AnExistingOutputIsKeptUnlessForced)
     int w = 0, h = 0;
     image(file, &w, &h);
     EXPECT_EQ(w, 640);
+
+    // A sequence replaces its folder whole, so even -y keeps one that holds anything else.
+    const fs::path frames = out / "frames";
+    fs::create_directories(frames);
+    std::ofstream(frames / "000000.png") << kept;
+    std::ofstream(frames / "notes.txt") << kept;
+    const auto before = filesIn(frames);
+    EXPECT_EQ(run(capture({"--from", "1000", "--to", "1100", "--out", frames.string(), "-y"})), 1);
+    EXPECT_TRUE(filesIn(frames) == before);
 }
 
 TEST_F(CaptureTool, BadRequestsFailClearly)
@@ -288,48 +277,17 @@ bool gone(pid_t pid)
     return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
-std::string text(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Every file below the folder, hidden ones included, by name.
-std::map<std::string, std::string> filesIn(const fs::path& dir)
-{
-    std::map<std::string, std::string> files;
-    if (fs::exists(dir))
-        for (const auto& e : fs::recursive_directory_iterator(dir))
-            if (e.is_regular_file())
-                files[fs::relative(e.path(), dir).string()] = text(e.path());
-    return files;
-}
-
 std::vector<std::string> withRange(std::vector<std::string> args, const std::vector<std::string>& range)
 {
     args.insert(args.end(), range.begin(), range.end());
     return args;
 }
 
-// Waits (boundedly: a minute, longer under emulation) until `ready` holds; false if it never did.
-template <typename Condition>
-bool eventually(Condition ready)
-{
-    for (int i = 0; i < 1200 * TROX_TEST_TIME_SCALE; ++i) {
-        if (ready())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 // Starts a program, its standard error in the file `log`.
 pid_t launchLogged(const std::vector<std::string>& args, const fs::path& log)
 {
     const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const pid_t pid = launch(args, -1, fd);
+    const pid_t pid = launch(args, {-1, fd});
     ::close(fd);
     return pid;
 }
@@ -414,13 +372,15 @@ TEST_F(CaptureTool, AFailedRendererEndsTheCaptureAndLeavesNothing)
     // A renderer that dies halfway, after frames were written.
     Started started(launchLogged(withRange(capture({"--jobs", "3", "--out", seq}), longRange), out / "log"));
     const pid_t pid = started.pid;
-    ASSERT_TRUE(eventually([&] { return filesIn(out / "seq").size() >= 6; })) << text(out / "log");
+    // Six frames staged beside the log.
+    ASSERT_TRUE(eventually([&] { return filesIn(out).size() >= 7; })) << text(out / "log");
     const std::vector<pid_t> renderers = childrenOf(pid);
     ASSERT_EQ(renderers.size(), 3u);
     ::kill(renderers[1], SIGKILL);
     EXPECT_EQ(exitCode(started.wait()), 1);
     EXPECT_NE(text(out / "log").find("renderer was killed by signal 9"), std::string::npos) << text(out / "log");
     EXPECT_FALSE(fs::exists(out / "seq"));
+    EXPECT_EQ(hiddenEntries(out), std::vector<std::string>{});
     for (pid_t r : renderers)
         EXPECT_TRUE(gone(r)) << r;
 }
@@ -478,5 +438,97 @@ TEST_F(CaptureTool, AnInterruptLeavesEachStillWholeOrAsItWas)
         int w = 0, h = 0;
         image(stills / name, &w, &h);
         EXPECT_EQ(w, 4096);
+    }
+}
+
+namespace {
+
+// Bytes in the files under hidden names directly in the folder: outputs being staged.
+uintmax_t stagedBytes(const fs::path& dir)
+{
+    uintmax_t bytes = 0;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string()[0] == '.' && e.is_regular_file())
+            bytes += e.file_size();
+    return bytes;
+}
+
+struct OutputCase {
+    const char* what;
+    std::vector<std::string> interrupted, filled; // arguments, the output and -y included
+    bool folder;                                  // the output is a sequence's folder
+};
+
+// Outputs of every kind, each over one that is there: a run cut short by an interrupt
+// or by a full disk leaves the old one as it was and nothing else.
+std::vector<OutputCase> outputCases(const fs::path& out)
+{
+    const std::string still = (out / "still.png").string(), sheet = (out / "sheet.png").string(),
+                      clip = (out / "clip.mp4").string(), frames = (out / "frames").string();
+    return {
+        {"still", {"--size", "4096x4096", "--at", "20000", "--out", still, "-y"}, {"--at", "20000", "--out", still, "-y"}, false},
+        {"sheet", {"--sheet", sheet, "--every", "1", "-y"}, {"--sheet", sheet, "--every", "150", "-y"}, false},
+        {"video", withRange({"--video", clip, "-y"}, longRange), {"--video", clip, "--from", "20000", "--to", "21000", "-y"}, false},
+        {"sequence", withRange({"--out", frames, "-y"}, longRange), {"--from", "20000", "--to", "20500", "--out", frames, "-y"}, true},
+    };
+}
+
+void putPrevious(const fs::path& out, const OutputCase& c)
+{
+    if (c.folder) {
+        fs::create_directories(out / "frames");
+        std::ofstream(out / "frames" / "000000.png") << "previous frame 0";
+        std::ofstream(out / "frames" / "000001.png") << "previous frame 1";
+    } else {
+        std::ofstream(c.filled[std::find(c.filled.begin(), c.filled.end(), "-y") - c.filled.begin() - 1]) << "previous";
+    }
+}
+
+// Whether the run is under way far enough that its output is being written.
+bool underWay(const fs::path& out, const OutputCase& c, size_t filesAtStart,
+              const std::chrono::steady_clock::time_point& started)
+{
+    const std::string what = c.what;
+    if (what == "still")
+        return !hiddenEntries(out).empty();
+    if (what == "video")
+        return stagedBytes(out) > 0;
+    if (what == "sequence")
+        return filesIn(out).size() >= filesAtStart + 3; // three new frames staged
+    // A sheet is written only at its end; a second into its thumbnails is part-way.
+    return std::chrono::steady_clock::now() - started > std::chrono::seconds(1);
+}
+
+} // namespace
+
+TEST_F(CaptureTool, AnInterruptedOrFailedOutputLeavesTheOldOneAsItWasAndNoTemporary)
+{
+    for (const OutputCase& c : outputCases(out)) {
+        SCOPED_TRACE(c.what);
+        putPrevious(out, c);
+        std::map<std::string, std::string> before = filesIn(out);
+        before.erase("log");
+
+        const auto started = std::chrono::steady_clock::now();
+        Started child(launchLogged(capture(c.interrupted), out / "log"));
+        const size_t filesAtStart = filesIn(out).size();
+        ASSERT_TRUE(eventually([&] { return underWay(out, c, filesAtStart, started); })) << text(out / "log");
+        ::kill(child.pid, SIGINT);
+        const int status = child.wait();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status << text(out / "log");
+        std::map<std::string, std::string> after = filesIn(out);
+        after.erase("log");
+        EXPECT_TRUE(after == before) << "interrupted";
+        EXPECT_EQ(hiddenEntries(out), std::vector<std::string>{}) << "interrupted";
+
+        // Room for the log, not for any output.
+        const int fd = ::open((out / "log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int code = exitCode(waitStatus(launch(capture(c.filled), {-1, fd, 48 * 1024})));
+        ::close(fd);
+        EXPECT_EQ(code, 1) << text(out / "log");
+        after = filesIn(out);
+        after.erase("log");
+        EXPECT_TRUE(after == before) << "full";
+        EXPECT_EQ(hiddenEntries(out), std::vector<std::string>{}) << "full";
     }
 }

@@ -5,6 +5,7 @@
 #include "tools/mesh/ObjImport.h"
 #include "tools/mesh/Ob3.h"
 
+#include "tests/support/Processes.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <iterator>
 #include <set>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -315,6 +317,43 @@ TEST_F(MeshCommandTest, AHugeInputStopsAtTheLimitInBoundedMemory)
     EXPECT_EQ(1, WEXITSTATUS(status));
     EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_LT(peakKiB, 200 * 1024) << "peak resident memory of the import, KiB";
+}
+
+// An import over an existing mesh, cut short while it reads its input (by an interrupt)
+// or while it writes (by a file size limit, as `ulimit -f` sets), leaves that mesh as
+// it was and no temporary beside it.
+TEST_F(MeshCommandTest, AnImportCutShortLeavesTheOldMeshAsItWas)
+{
+    const std::string out = (dir / "kept.ob3").string(), fifo = (dir / "input.obj").string();
+    std::ofstream(out) << "previous mesh";
+    const std::vector<uint8_t> previous = readFileBytes(out);
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    auto importing = [&](uint64_t fileSizeLimit) {
+        return forkCalling([&] { return run({"import", "-y", fifo, out}); }, fileSizeLimit);
+    };
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const pid_t interrupted = importing(0);
+    {
+        std::ofstream input(fifo); // opens once the import reads
+        input << "v 0 0 0\nv 1 0 0\n" << std::flush;
+        ASSERT_TRUE(eventually([&] { return hiddenEntries(dir).size() == 1; })) << "the staged mesh";
+        ::kill(interrupted, SIGINT);
+        const int status = waitStatus(interrupted);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    }
+    EXPECT_EQ(previous, readFileBytes(out));
+    EXPECT_EQ(std::vector<std::string>{}, hiddenEntries(dir));
+
+    const pid_t full = importing(1024);
+    {
+        std::ofstream input(fifo);
+        for (int i = 0; i < 300; ++i)
+            input << "v " << i << " 0 0\nv " << i << " 1 0\nv " << i << " 0 1\nf -3 -2 -1\n";
+    }
+    EXPECT_EQ(1, exitCode(waitStatus(full)));
+    EXPECT_EQ(previous, readFileBytes(out));
+    EXPECT_EQ(std::vector<std::string>{}, hiddenEntries(dir));
 }
 
 } // namespace

@@ -26,7 +26,8 @@ const cli::CommandSpec spec{
         {"at", 0, "MS", "a still at this show time (repeatable)"},
         {"beat", 0, "B", "a still at the first millisecond of this beat (repeatable)"},
         {"out", 'o', "PATH", "where stills and sequences go: the file for one still,\n"
-                             "a folder for several or for a sequence"},
+                             "a folder for several or for a sequence (a new or empty\n"
+                             "one; it appears whole)"},
         {"from", 0, "MS", "first show time of a sequence, video or benchmark"},
         {"to", 0, "MS", "end of the range (not included)"},
         {"video", 0, "FILE", "an H.264 video with the soundtrack (the whole show by\n"
@@ -44,7 +45,8 @@ const cli::CommandSpec spec{
         {"display", 0, nullptr, "draw in a visible window instead of offscreen"},
         {"literal", 0, nullptr, "draw every scheduled call on its own: the slower\n"
                                 "reference picture the fast one is measured against"},
-        {"force", 'y', nullptr, "overwrite output files that already exist"},
+        {"force", 'y', nullptr, "overwrite output files that already exist, and a\n"
+                                "sequence folder that holds only frames"},
         {"jobs", 'j', "N", "render a sequence or a video in N processes side by side\n"
                            "(default: one per core this process may use); the frames\n"
                            "are the same as with --jobs 1"},

@@ -2,15 +2,17 @@
 #include "tools/capture/CaptureModes.h"
 
 #include "beat/Beat.h"
+#include "output/Interrupts.h"
+#include "output/StagedOutput.h"
 #include "tools/capture/ContactSheet.h"
 #include "tools/capture/FrameBenchmark.h"
-#include "tools/capture/PendingOutput.h"
-#include "tools/capture/PngFile.h"
+#include "image/PngFile.h"
 #include "tools/capture/Progress.h"
 #include "tools/capture/RenderWorkers.h"
 #include "tools/capture/VideoPipe.h"
 #include "tools/cli/Failure.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using output::InterruptNote;
 
 namespace {
 
@@ -49,6 +52,47 @@ std::string stillPath(const CaptureRequest& r, size_t i)
     return oneStill(r) ? r.out : framePath(r.out, r.times[i], "ms.png");
 }
 
+bool isFrameName(const std::string& name)
+{
+    return name.size() == 10 && name.compare(6, 4, ".png") == 0 &&
+           std::all_of(name.begin(), name.begin() + 6, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A sequence's folder appears whole, so one that is there goes as a whole: without -y
+// only an empty one, with it one that holds nothing but frames.
+bool sequenceFolderFree(const CaptureRequest& r)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(r.out, ec);
+    if (!fs::exists(status))
+        return true;
+    if (!fs::is_directory(status)) {
+        fail(r.out + " exists and is not a folder; choose a new or empty folder for the frames");
+        return false;
+    }
+    for (const fs::directory_entry& e : fs::directory_iterator(r.out, ec)) {
+        if (!r.overwrite) {
+            fail(r.out + " already holds files; give -y to replace its frames, or choose a new or empty folder");
+            return false;
+        }
+        if (!e.is_regular_file() || !isFrameName(e.path().filename().string())) {
+            fail(r.out + " holds " + e.path().filename().string() +
+                 ", which is not a frame; choose a new or empty folder for the frames");
+            return false;
+        }
+    }
+    if (ec) {
+        fail("cannot read " + r.out + ": " + ec.message());
+        return false;
+    }
+    return true;
+}
+
+output::Existing existing(const CaptureRequest& r)
+{
+    return r.overwrite ? output::Existing::replace : output::Existing::keep;
+}
+
 // Every file the run would write, checked before the show starts.
 bool outputsFree(const CaptureRequest& r)
 {
@@ -59,11 +103,7 @@ bool outputsFree(const CaptureRequest& r)
             if (!free(stillPath(r, i)))
                 return false;
         return true;
-    case CaptureMode::sequence:
-        for (int64_t k = 0, n = frameCount(*r.from, *r.to, r.rate); k < n; ++k)
-            if (!free(framePath(r.out, k, ".png")))
-                return false;
-        return true;
+    case CaptureMode::sequence: return sequenceFolderFree(r);
     case CaptureMode::video:
         if (r.out == "-" && isatty(STDOUT_FILENO)) {
             fail("standard output is a terminal; send the video to a pipe or a file");
@@ -82,11 +122,23 @@ RendererOptions rendererOptions(const CaptureRequest& r)
     return options;
 }
 
-// A picture file appears whole or not at all, and one it replaces stays until then.
-bool writeWholePng(const std::string& path, int width, int height, const uint8_t* rgba, std::string* error)
+// A picture file appears whole or not at all, and one it replaces stays until then;
+// one an interrupt came during is left out.
+bool writeWholePng(const std::string& path, output::Existing existing, int width, int height, const uint8_t* rgba,
+                   std::string* error)
 {
-    PendingFile file;
-    return file.open(path, error) && writePng(file.path(), width, height, rgba, error) && file.commit(error);
+    output::StagedFile file;
+    if (!file.open(path, existing, error))
+        return false;
+    if (!writePng(file.path(), width, height, rgba, error)) {
+        *error = "cannot write " + path + error->substr(file.path().size());
+        return false;
+    }
+    if (InterruptNote::arrived()) {
+        *error = "interrupted; " + path + " was left as it was";
+        return false;
+    }
+    return file.commit(error);
 }
 
 // Stills finished before an interrupt stay: each is whole.
@@ -95,14 +147,14 @@ int stills(ShowRenderer& show, const CaptureRequest& r)
     std::string error;
     if (!oneStill(r) && !makeFolder(r.out, &error))
         return fail(error);
-    for (size_t i = 0; i < r.times.size() && !InterruptGuard::arrived(); ++i) {
+    for (size_t i = 0; i < r.times.size() && !InterruptNote::arrived(); ++i) {
         show.renderSettled(r.times[i], r.rate);
         std::string path = stillPath(r, i);
-        if (!writeWholePng(path, show.width(), show.height(), show.frame().data(), &error))
+        if (!writeWholePng(path, existing(r), show.width(), show.height(), show.frame().data(), &error))
             return fail(error);
         std::fprintf(stderr, "capture: %s\n", path.c_str());
     }
-    return InterruptGuard::arrived() ? fail("interrupted; the stills not yet written were left out") : 0;
+    return InterruptNote::arrived() ? fail("interrupted; the stills not yet written were left out") : 0;
 }
 
 // Frames [0, count) of the range from `from`, in order: rendered here for one job,
@@ -130,8 +182,11 @@ int sequence(const CaptureRequest& r)
 {
     int64_t count = frameCount(*r.from, *r.to, r.rate);
     std::string error;
-    PendingFolder folder;
-    if (!folder.open(r.out, &error))
+    // The folders above it are made as needed; the sequence's own appears whole.
+    fs::path named(r.out);
+    const fs::path above = (named.has_filename() ? named : named.parent_path()).parent_path();
+    output::StagedFolder folder;
+    if ((!above.empty() && !makeFolder(above.string(), &error)) || !folder.open(r.out, existing(r), &error))
         return fail(error);
     Progress progress("frames", count);
     int width = 0, height = 0;
@@ -142,7 +197,7 @@ int sequence(const CaptureRequest& r)
         return true;
     };
     frames.frame = [&](int64_t k, const uint8_t* rgba, std::string* e) {
-        if (rgba && !writePng(framePath(folder.path(), k, ".png"), width, height, rgba, e))
+        if (rgba && !writeFramePng(folder.path(), k, width, height, rgba, e))
             return false;
         progress.step(k + 1);
         return true;
@@ -150,8 +205,8 @@ int sequence(const CaptureRequest& r)
     if (!renderRange(r, *r.from, count, folder.path(), frames, &error))
         return fail(error);
     progress.done();
-    if (InterruptGuard::arrived() || !folder.commit(&error))
-        return fail(InterruptGuard::arrived() ? "interrupted; nothing was written" : error);
+    if (InterruptNote::arrived() || !folder.commit(&error))
+        return fail(InterruptNote::arrived() ? "interrupted; nothing was written" : error);
     return 0;
 }
 
@@ -166,11 +221,11 @@ int video(const CaptureRequest& r)
         return fail("--to must come after --from");
     std::string error;
     // A file appears whole or not at all; standard output is a stream as it comes.
-    PendingFile file;
+    output::StagedFile file;
     if (r.out == "-") {
         s.outputPath = "-";
     } else {
-        if (!file.open(r.out, &error))
+        if (!file.open(r.out, existing(r), &error))
             return fail(error);
         s.outputPath = file.path();
     }
@@ -201,7 +256,7 @@ int video(const CaptureRequest& r)
     progress.done();
     if (!pipe.close(&error))
         return fail(error);
-    if (InterruptGuard::arrived())
+    if (InterruptNote::arrived())
         return fail(r.out == "-" ? "interrupted; the stream was cut short" : "interrupted; nothing was written");
     if (r.out != "-" && !file.commit(&error))
         return fail(error);
@@ -219,7 +274,7 @@ int sheet(ShowRenderer& show, const CaptureRequest& r)
     const int thumbWidth = 160, thumbHeight = std::max(1, 160 * bandHeight / show.width());
     ContactSheet sheet(thumbWidth, thumbHeight, 10, int(beats.size()));
     Progress progress("thumbnails", int64_t(beats.size()));
-    for (size_t i = 0; i < beats.size() && !InterruptGuard::arrived(); ++i) {
+    for (size_t i = 0; i < beats.size() && !InterruptNote::arrived(); ++i) {
         show.renderSettled(msAtBeat(beats[i]), r.rate);
         const uint8_t* band = show.frame().data() + size_t(bandBottom) * size_t(show.width()) * 4;
         char label[32];
@@ -229,9 +284,9 @@ int sheet(ShowRenderer& show, const CaptureRequest& r)
     }
     progress.done();
     std::string error;
-    if (InterruptGuard::arrived())
+    if (InterruptNote::arrived())
         return fail("interrupted; nothing was written");
-    if (!writeWholePng(r.out, sheet.width(), sheet.height(), sheet.pixels().data(), &error))
+    if (!writeWholePng(r.out, existing(r), sheet.width(), sheet.height(), sheet.pixels().data(), &error))
         return fail(error);
     std::fprintf(stderr, "capture: %s\n", r.out.c_str());
     return 0;
@@ -241,7 +296,7 @@ int sheet(ShowRenderer& show, const CaptureRequest& r)
 // then end by the same signal.
 int guarded(const CaptureRequest& r, int (*run)(const CaptureRequest&))
 {
-    InterruptGuard interrupts;
+    InterruptNote interrupts;
     const int status = run(r);
     interrupts.raiseAgain();
     return status;
@@ -261,6 +316,16 @@ std::string framePath(const std::string& dir, int64_t index, const char* suffix)
     char name[64];
     std::snprintf(name, sizeof name, "/%06lld%s", static_cast<long long>(index), suffix);
     return dir + name;
+}
+
+bool writeFramePng(const std::string& stagedFolder, int64_t k, int width, int height, const uint8_t* rgbaBottomUp,
+                   std::string* error)
+{
+    const std::string path = framePath(stagedFolder, k, ".png");
+    if (writePng(path, width, height, rgbaBottomUp, error))
+        return true;
+    *error = "cannot write frame " + path.substr(stagedFolder.size() + 1) + error->substr(path.size());
+    return false;
 }
 
 int runCapture(const CaptureRequest& r)

@@ -30,4 +30,9 @@ constexpr int showEndMs = 202334; // the first millisecond of beat 606
 // dir/000042suffix: frame files sort in frame order.
 std::string framePath(const std::string& dir, int64_t index, const char* suffix);
 
+// Frame k of a sequence as a PNG in the folder being staged for it; a failure names
+// the frame, not the staging folder that will be gone.
+bool writeFramePng(const std::string& stagedFolder, int64_t k, int width, int height, const uint8_t* rgbaBottomUp,
+                   std::string* error);
+
 int runCapture(const CaptureRequest& request);

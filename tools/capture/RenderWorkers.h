@@ -4,7 +4,6 @@
 #include "tools/capture/FrameClock.h"
 #include "tools/capture/ShowRenderer.h"
 
-#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -33,25 +32,9 @@ struct WorkerJob {
 
 // Renders the job's frames in `jobs` child processes, each with its own GL context.
 // False with a one-line reason when a renderer fails, the consumer refuses a frame or
-// an interrupt arrives; the renderers are gone by the time it returns.
+// an interrupt arrives (noted by an output::InterruptNote); the renderers are gone by
+// the time it returns.
 bool renderInWorkers(const WorkerJob& job, const FrameConsumer& consumer, std::string* error);
 
 // The number of renderers that captures fastest on this machine.
 int defaultJobs();
-
-// Interrupts and terminations while it lives are noted instead of ending the process
-// at once, so that half-made output can be removed first; then raiseAgain() ends the
-// process by the same signal, as the shell expects.
-class InterruptGuard {
-public:
-    InterruptGuard();
-    ~InterruptGuard();
-    InterruptGuard(const InterruptGuard&) = delete;
-    InterruptGuard& operator=(const InterruptGuard&) = delete;
-
-    static int arrived(); // the signal, or 0
-    void raiseAgain();
-
-private:
-    struct sigaction previous[3];
-};

@@ -1,9 +1,14 @@
-// Files being written that an interrupt must not leave behind: while one is
-// registered, SIGINT, SIGTERM and SIGHUP remove it before the process ends.
+// Files an archive command writes in place of its own, which an interrupt must not
+// leave behind: while one is registered, SIGINT, SIGTERM and SIGHUP remove it before
+// the process ends, through the staged outputs' registry and their signal owner.
 #pragma once
 
 #include <csignal>
 #include <string>
+
+namespace output::detail {
+struct Removal;
+}
 
 namespace cli {
 
@@ -18,8 +23,8 @@ public:
     void discard();
 
 private:
-    void release();
-    int slot; // -1: not registered (no free slot, or released)
+    std::string path;
+    output::detail::Removal* removal;
 };
 
 // Holds back SIGINT, SIGTERM and SIGHUP while a file is made and registered, so none

@@ -5,6 +5,8 @@
 #include "tools/mesh/MeshInfo.h"
 #include "tools/mesh/ObjImport.h"
 
+#include "output/StagedOutput.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -50,11 +52,17 @@ int importMesh(const cli::ParsedLine& line)
     if (!cli::mayWrite(command, target, line.has("force"), "-y"))
         return 1;
     std::string error;
+    // Staged before the input is read, so a place that cannot be written fails first;
+    // a mesh there stays whole until the new one is.
+    output::StagedFile staged;
+    if (!staged.open(target, line.has("force") ? output::Existing::replace : output::Existing::keep, &error))
+        return cli::fail(command, error);
     FloatMesh mesh;
     Ob3Mesh out;
     std::vector<uint8_t> bytes;
     if (!readObjFile(obj, &mesh, &error) || !quantise(mesh, options, &out, &error) ||
-        !encodeOb3(out, &bytes, &error) || !writeFile(target, bytes, &error))
+        !encodeOb3(out, &bytes, &error) || !staged.write(bytes.data(), bytes.size(), &error) ||
+        !staged.commit(&error))
         return cli::fail(command, error);
     std::fprintf(stderr, "wrote %s: %zu vertices, %zu triangles\n", target.c_str(), out.vertices.size(), out.faces.size());
     if (std::string note = drawingCostNote(out.faces.size(), target); !note.empty())

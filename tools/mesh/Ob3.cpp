@@ -108,20 +108,3 @@ bool readOb3File(const std::string& path, Ob3Mesh* mesh, std::string* error)
     }
     return true;
 }
-
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        *error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        std::remove(path.c_str()); // a truncated mesh would load as a different one
-        *error = path + ": write error";
-        return false;
-    }
-    return true;
-}

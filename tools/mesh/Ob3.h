@@ -31,4 +31,3 @@ bool encodeOb3(const Ob3Mesh& mesh, std::vector<uint8_t>* bytes, std::string* er
 // Reads a whole file image; rejects short data and face indices past the vertices.
 bool decodeOb3(const uint8_t* data, size_t size, Ob3Mesh* mesh, std::string* error);
 bool readOb3File(const std::string& path, Ob3Mesh* mesh, std::string* error);
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);

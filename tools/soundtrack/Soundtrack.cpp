@@ -5,7 +5,7 @@
 #include "tools/soundtrack/Mp3Encoder.h"
 #include "tools/soundtrack/Score.h"
 
-#include <cstdio>
+#include "output/StagedOutput.h"
 
 namespace {
 void (*outerProgress)(double) = nullptr;
@@ -26,13 +26,13 @@ std::vector<int16_t> renderSoundtrack(int64_t frames, void (*progress)(double))
 
 bool writeSoundtrack(const std::string& mp3Path, std::string* error, void (*progress)(double))
 {
-    // Opened first, so a path that cannot be written fails before the work.
-    std::FILE* out = std::fopen(mp3Path.c_str(), "wb");
-    if (!out) {
-        if (error)
-            *error = "cannot write " + mp3Path;
+    std::string ignored;
+    std::string* why = error ? error : &ignored;
+    // Staged first, so a path that cannot be written fails before the work; an older
+    // soundtrack there stays whole until the new one is.
+    output::StagedFile out;
+    if (!out.open(mp3Path, output::Existing::replace, why))
         return false;
-    }
     outerProgress = progress;
     std::vector<int16_t> pcm = renderSoundtrack(soundtrack::frames, progress ? scaledRenderProgress : nullptr);
     Mp3Settings settings; // 44.1 kHz joint stereo at 224 kbit/s, fixed quality
@@ -40,16 +40,11 @@ bool writeSoundtrack(const std::string& mp3Path, std::string* error, void (*prog
         if (progress)
             progress(0.3 + 0.7 * f);
     };
-    std::vector<uint8_t> mp3 = encodeMp3(pcm, settings, error, encodeProgress);
-    bool written = !mp3.empty() && std::fwrite(mp3.data(), 1, mp3.size(), out) == mp3.size();
-    if (std::fclose(out) != 0)
-        written = false;
-    if (!written) {
-        std::remove(mp3Path.c_str()); // no half-written soundtrack left behind
-        if (error && !mp3.empty())
-            *error = "cannot write " + mp3Path;
+    std::vector<uint8_t> mp3 = encodeMp3(pcm, settings, why, encodeProgress);
+    if (mp3.empty())
         return false;
-    }
+    if (!out.write(mp3.data(), mp3.size(), why) || !out.commit(why))
+        return false;
     if (progress)
         progress(1.0);
     return true;

@@ -1,6 +1,7 @@
 // PNG files through libpng's simplified API, which needs no longjmp handling.
-#include "tools/capture/PngFile.h"
+#include "image/PngFile.h"
 
+#include <cerrno>
 #include <cstring>
 #include <png.h>
 #include <vector>
@@ -16,8 +17,10 @@ bool writeTopDown(const std::string& path, int width, int height, png_uint_32 fo
     image.width = png_uint_32(width);
     image.height = png_uint_32(height);
     image.format = format;
+    errno = 0;
     if (!png_image_write_to_file(&image, path.c_str(), 0, pixels, 0, nullptr)) {
-        *error = path + ": " + image.message;
+        // libpng's message says only that a write failed; the system says why.
+        *error = path + ": " + image.message + (errno ? std::string(" (") + std::strerror(errno) + ")" : "");
         return false;
     }
     return true;

@@ -1,4 +1,4 @@
-// PNG stills of captured frames.
+// PNG files: the stills the capture tool and the show write, and the icon.
 #pragma once
 
 #include <cstdint>
