@@ -11,7 +11,7 @@ set(dist ${PROJECT_BINARY_DIR}/dist)
 # run; the stamp sits outside the folder so that it is not installed.
 add_custom_command(OUTPUT ${dist}/data.stamp
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${dist}/share/trox
-  COMMAND trox-tool assets ${dist}/share/trox
+  COMMAND $<TARGET_FILE:trox-tool> assets ${dist}/share/trox
   COMMAND ${CMAKE_COMMAND} -E touch ${dist}/data.stamp
   DEPENDS trox-tool
   COMMENT "Making the default data set to install")
@@ -24,7 +24,7 @@ foreach(size ${iconSizes})
   list(APPEND icons ${dist}/icons/${size}x${size}/apps/trox.png)
 endforeach()
 add_custom_command(OUTPUT ${icons}
-  COMMAND trox-icon ${dist}/icons ${iconSizes}
+  COMMAND $<TARGET_FILE:trox-icon> ${dist}/icons ${iconSizes}
   DEPENDS trox-icon
   COMMENT "Rendering the menu icon")
 
@@ -77,6 +77,20 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TROX_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The package is for the processor the programs are built for: this machine's, or
+# the cross compiler's target (whose libraries dpkg-shlibdeps must then look up).
+if(NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+  if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE)
+    set(arch_query dpkg-architecture -qDEB_HOST_ARCH -t ${CMAKE_LIBRARY_ARCHITECTURE})
+  else()
+    set(arch_query dpkg --print-architecture)
+  endif()
+  execute_process(COMMAND ${arch_query} OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
+    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE arch_failed)
+  if(arch_failed)
+    unset(CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+  endif()
+endif()
 # SDL opens the GL and EGL libraries (and through them Mesa) only at run time,
 # where the scan of the programs' libraries cannot see them.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1")

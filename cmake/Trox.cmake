@@ -9,6 +9,19 @@ function(trox_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
+# Tests run several times slower under emulation (a cross build's run on this machine):
+# their time limits, and their own waits, scale by this factor.
+if(CMAKE_CROSSCOMPILING)
+  set(default_time_scale 8)
+else()
+  set(default_time_scale 1)
+endif()
+set(TROX_TEST_TIME_SCALE ${default_time_scale} CACHE STRING "Factor on the tests' time limits")
+
+# Every test program: `--target trox_tests trox-tool` builds what the tests run
+# without the installable files (the data set among them, slow to make under emulation).
+add_custom_target(trox_tests)
+
 # trox_test(name LABEL unit|gl|e2e [SERIAL] SOURCES ... [LIBS ...] [ENV ...] [FIXTURES ...]):
 # one GoogleTest program, its cases listed individually in ctest; FIXTURES names the
 # ctest fixtures its cases need (e.g. dataset, the generated default data set).
@@ -20,7 +33,9 @@ function(trox_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * ${TROX_TEST_TIME_SCALE}")
   add_executable(${name} ${ARG_SOURCES})
+  add_dependencies(trox_tests ${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE

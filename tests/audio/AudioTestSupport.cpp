@@ -89,12 +89,13 @@ long lastLoudFrame(const Pcm& pcm, int threshold)
     return -1;
 }
 
-long matchingFrames(const Pcm& a, long from, const Pcm& b, long bFrom)
+long matchingFrames(const Pcm& a, long from, const Pcm& b, long bFrom, int tolerance)
 {
+    auto near = [tolerance](int x, int y) { return std::abs(x - y) <= tolerance; };
     long n = 0;
     while (size_t(from + n) * 2 + 1 < a.size() && size_t(bFrom + n) * 2 + 1 < b.size() &&
-           a[size_t(from + n) * 2] == b[size_t(bFrom + n) * 2] &&
-           a[size_t(from + n) * 2 + 1] == b[size_t(bFrom + n) * 2 + 1])
+           near(a[size_t(from + n) * 2], b[size_t(bFrom + n) * 2]) &&
+           near(a[size_t(from + n) * 2 + 1], b[size_t(bFrom + n) * 2 + 1]))
         ++n;
     return n;
 }

@@ -39,5 +39,6 @@ Pcm readCapture(const std::string& path);
 // Index of the first (last) frame with a sample whose magnitude exceeds threshold; -1: none.
 long firstLoudFrame(const Pcm& pcm, int threshold = 0);
 long lastLoudFrame(const Pcm& pcm, int threshold = 0);
-// Frames from `from` in a equal frames from `bFrom` in b, counted up to the first difference.
-long matchingFrames(const Pcm& a, long from, const Pcm& b, long bFrom);
+// Frames from `from` in a equal frames from `bFrom` in b, within `tolerance` in each
+// sample, counted up to the first difference.
+long matchingFrames(const Pcm& a, long from, const Pcm& b, long bFrom, int tolerance = 0);

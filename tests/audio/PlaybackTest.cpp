@@ -91,7 +91,12 @@ TEST_F(PlaybackTest, SeeksContinueFromTheFrameOfTheTimeAndRefusedOnesChangeNothi
     EXPECT_GT(before, long(0.8 * framesPerSecond)) << "the refused seeks left playback running";
     EXPECT_LT(before, long(1.5 * framesPerSecond));
     long seekFrame = 2500 * framesPerSecond / 1000;
-    long after = matchingFrames(captured, start + before, reference, seekFrame);
+    // After a seek the decoder's synthesis may round a sample the other way than in a
+    // decode from the start (on every decoder of libmpg123 but its AVX one); the
+    // sweep moves by hundreds a frame, so a seek one frame off still fails at once.
+    constexpr int rounding = 1;
+    ASSERT_LT(matchingFrames(reference, seekFrame + 1, reference, seekFrame, rounding), 10);
+    long after = matchingFrames(captured, start + before, reference, seekFrame, rounding);
     EXPECT_EQ(after, long(reference.size() / 2) - seekFrame) << "continues from frame 2500 x 44.1 to the end";
 }
 

@@ -16,10 +16,14 @@ namespace {
 
 // SDL unloads the GL driver when it quits; kept loaded, the driver's own leaks stay
 // attributable (and suppressed) when the leak checker runs at exit.
+// Mesa's DRI drivers lie in dri/ beside its libraries, in this processor's own folder.
 const bool driversPinned = [] {
-    for (const char* library : {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "libglapi.so.0",
-                                "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-        dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+    void* glapi = nullptr;
+    for (const char* library : {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "libglapi.so.0"})
+        glapi = dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+    char folder[4096];
+    if (glapi && dlinfo(glapi, RTLD_DI_ORIGIN, folder) == 0)
+        dlopen((std::string(folder) + "/dri/swrast_dri.so").c_str(), RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
     return true;
 }();
 

@@ -25,9 +25,9 @@ int waitStatus(pid_t pid);
 // The exit status, or -1 when it ended by a signal.
 int exitCode(int status);
 
-// Waits, boundedly, until `ready` holds; false if it never did.
+// Waits, boundedly (longer under emulation), until `ready` holds; false if it never did.
 template <typename Condition>
-bool eventually(Condition ready, std::chrono::milliseconds limit = std::chrono::seconds(60))
+bool eventually(Condition ready, std::chrono::milliseconds limit = std::chrono::seconds(60 * TROX_TEST_TIME_SCALE))
 {
     for (auto waited = std::chrono::milliseconds(0); waited < limit; waited += std::chrono::milliseconds(20)) {
         if (ready())

@@ -292,6 +292,33 @@ pid_t launchLogged(const std::vector<std::string>& args, const fs::path& log)
     return pid;
 }
 
+// A program started by a test, ended with all it started if the test leaves before
+// waiting for it (a failed assertion), so nothing is left running.
+class Started {
+public:
+    explicit Started(pid_t pid) : pid(pid) {}
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+    ~Started()
+    {
+        if (waited)
+            return;
+        for (pid_t child : childrenOf(pid))
+            ::kill(child, SIGKILL);
+        ::kill(pid, SIGKILL);
+        waitStatus(pid);
+    }
+    int wait()
+    {
+        waited = true;
+        return waitStatus(pid);
+    }
+    const pid_t pid;
+
+private:
+    bool waited = false;
+};
+
 // Runs a program to its end, its standard error in the folder's "log".
 int runLogged(const std::vector<std::string>& args, const fs::path& folder)
 {
@@ -343,13 +370,14 @@ TEST_F(CaptureTool, AFailedRendererEndsTheCaptureAndLeavesNothing)
     EXPECT_FALSE(fs::exists(out / "x.png") || fs::exists(out / "seq"));
 
     // A renderer that dies halfway, after frames were written.
-    const pid_t pid = launchLogged(withRange(capture({"--jobs", "3", "--out", seq}), longRange), out / "log");
+    Started started(launchLogged(withRange(capture({"--jobs", "3", "--out", seq}), longRange), out / "log"));
+    const pid_t pid = started.pid;
     // Six frames staged beside the log.
     ASSERT_TRUE(eventually([&] { return filesIn(out).size() >= 7; })) << text(out / "log");
     const std::vector<pid_t> renderers = childrenOf(pid);
     ASSERT_EQ(renderers.size(), 3u);
     ::kill(renderers[1], SIGKILL);
-    EXPECT_EQ(exitCode(waitStatus(pid)), 1);
+    EXPECT_EQ(exitCode(started.wait()), 1);
     EXPECT_NE(text(out / "log").find("renderer was killed by signal 9"), std::string::npos) << text(out / "log");
     EXPECT_FALSE(fs::exists(out / "seq"));
     EXPECT_EQ(hiddenEntries(out), std::vector<std::string>{});
@@ -360,13 +388,14 @@ TEST_F(CaptureTool, AFailedRendererEndsTheCaptureAndLeavesNothing)
 TEST_F(CaptureTool, AnInterruptEndsTheRenderersAndLeavesNoVideo)
 {
     const fs::path video = out / "show.mp4";
-    const pid_t pid =
-        launchLogged(withRange(capture({"--jobs", "3", "--video", video.string()}), longRange), out / "log");
+    Started started(
+        launchLogged(withRange(capture({"--jobs", "3", "--video", video.string()}), longRange), out / "log"));
+    const pid_t pid = started.pid;
     // Three renderers and, once they have started, ffmpeg.
     ASSERT_TRUE(eventually([&] { return childrenOf(pid).size() == 4; })) << text(out / "log");
     const std::vector<pid_t> children = childrenOf(pid);
     ::kill(pid, SIGINT);
-    const int status = waitStatus(pid);
+    const int status = started.wait();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
     for (pid_t c : children)
         EXPECT_TRUE(gone(c)) << c;
@@ -388,7 +417,7 @@ TEST_F(CaptureTool, AnInterruptLeavesEachStillWholeOrAsItWas)
         std::ofstream(stills / (std::string(6 - t.size(), '0') + t + "ms.png")) << kept;
         args.insert(args.end(), {"--at", t});
     }
-    const pid_t pid = launchLogged(capture(args), out / "log");
+    Started started(launchLogged(capture(args), out / "log"));
     // Pictures this large take a while to write: interrupt as soon as the first begins.
     auto writing = [&] {
         for (const auto& [name, bytes] : filesIn(stills))
@@ -397,8 +426,8 @@ TEST_F(CaptureTool, AnInterruptLeavesEachStillWholeOrAsItWas)
         return false;
     };
     ASSERT_TRUE(eventually(writing)) << text(out / "log");
-    ::kill(pid, SIGINT);
-    const int status = waitStatus(pid);
+    ::kill(started.pid, SIGINT);
+    const int status = started.wait();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status << text(out / "log");
     const std::map<std::string, std::string> left = filesIn(stills);
     EXPECT_EQ(left.size(), times.size());
@@ -481,11 +510,11 @@ TEST_F(CaptureTool, AnInterruptedOrFailedOutputLeavesTheOldOneAsItWasAndNoTempor
         before.erase("log");
 
         const auto started = std::chrono::steady_clock::now();
-        const pid_t pid = launchLogged(capture(c.interrupted), out / "log");
+        Started child(launchLogged(capture(c.interrupted), out / "log"));
         const size_t filesAtStart = filesIn(out).size();
         ASSERT_TRUE(eventually([&] { return underWay(out, c, filesAtStart, started); })) << text(out / "log");
-        ::kill(pid, SIGINT);
-        const int status = waitStatus(pid);
+        ::kill(child.pid, SIGINT);
+        const int status = child.wait();
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status << text(out / "log");
         std::map<std::string, std::string> after = filesIn(out);
         after.erase("log");

@@ -1,7 +1,6 @@
 // The generated soundtrack as the player will hear it: decoded gaplessly, its
 // length, its sections, its beat grid, its black-out and its determinism.
 #include "tests/support/Mp3Decode.h"
-#include "tests/support/TempDir.h"
 #include "tools/soundtrack/Mp3Encoder.h"
 #include "tools/soundtrack/Soundtrack.h"
 
@@ -10,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,19 +22,27 @@ using soundtrack::frameBeat;
 
 using Decoded = DecodedMp3<int16_t>;
 
-// The piece written once per test program, through the same call the data set uses.
+// The piece as the default data set holds it, written there by `trox-tool assets`
+// (the dataset_generate test) through writeSoundtrack: each test is a process of its
+// own, and rendering and encoding the piece again for each is slow under emulation.
+const std::filesystem::path dataSetMp3 =
+    std::filesystem::path(std::getenv("TROX_DATASET_DIR") ? std::getenv("TROX_DATASET_DIR")
+                                                          : TROX_BINARY_DIR "/show") / "data" / "5.mp3";
+
 const Decoded& soundtrackAsPlayed()
 {
-    static const Decoded decoded = [] {
-        const TempDir dir("trox-soundtrack");
-        const std::string path = dir.file("5.mp3");
-        std::string error;
-        if (!writeSoundtrack(path, &error))
-            ADD_FAILURE() << error;
-        return decodeMp3(path);
-    }();
+    static const Decoded decoded = decodeMp3(dataSetMp3.string());
     return decoded;
 }
+
+class SoundtrackAsPlayed : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(dataSetMp3))
+            GTEST_SKIP() << "no " << dataSetMp3 << " (the dataset_generate test makes it)";
+    }
+};
 
 long frameAt(double beat)
 {
@@ -127,7 +135,7 @@ double beatPhaseOffsetMs(const std::vector<double>& onsets)
     return (beats < 0.5 ? beats : beats - 1.0) * 1000.0 / 3.0;
 }
 
-TEST(Soundtrack, DecodesGaplesslyToTheWholePieceIn44100StereoWithoutClipping)
+TEST_F(SoundtrackAsPlayed, DecodesGaplesslyToTheWholePieceIn44100StereoWithoutClipping)
 {
     const Decoded& d = soundtrackAsPlayed();
     EXPECT_EQ(d.rateHz, 44100);
@@ -141,7 +149,7 @@ TEST(Soundtrack, DecodesGaplesslyToTheWholePieceIn44100StereoWithoutClipping)
     EXPECT_GT(differing, (frameAt(320) - frameAt(192)) / 2) << "stereo, not two copies of one channel";
 }
 
-TEST(Soundtrack, FollowsTheShowsSectionsWithAccentsOnTheFlashes)
+TEST_F(SoundtrackAsPlayed, FollowsTheShowsSectionsWithAccentsOnTheFlashes)
 {
     const Decoded& d = soundtrackAsPlayed();
     struct Contrast {
@@ -167,7 +175,7 @@ TEST(Soundtrack, FollowsTheShowsSectionsWithAccentsOnTheFlashes)
     std::cerr << "\n";
 }
 
-TEST(Soundtrack, OnsetsRepeatEveryThirdOfASecondOnTheShowsBeatGrid)
+TEST_F(SoundtrackAsPlayed, OnsetsRepeatEveryThirdOfASecondOnTheShowsBeatGrid)
 {
     const std::vector<double> onsets = onsetStrength(soundtrackAsPlayed());
     double hz = strongestPeriodicityHz(onsets), offsetMs = beatPhaseOffsetMs(onsets);
@@ -176,7 +184,7 @@ TEST(Soundtrack, OnsetsRepeatEveryThirdOfASecondOnTheShowsBeatGrid)
     EXPECT_NEAR(offsetMs, 0.0, 10.0) << "beat B falls at (B - 0.2) / 3 s into the decoded stream";
 }
 
-TEST(Soundtrack, BlackOutIsSilentButForItsThreeHits)
+TEST_F(SoundtrackAsPlayed, BlackOutIsSilentButForItsThreeHits)
 {
     const Decoded& d = soundtrackAsPlayed();
     struct Window {
@@ -205,6 +213,28 @@ TEST(Soundtrack, RendersAndEncodesTheSameEveryTime)
     auto a = encodeMp3(first, Mp3Settings{}, &error), b = encodeMp3(second, Mp3Settings{}, &error);
     ASSERT_FALSE(a.empty()) << error;
     EXPECT_TRUE(a == b);
+}
+
+// 64-bit FNV-1a over the samples, each as two bytes low first: the same value for the
+// same samples whatever the machine's byte order.
+uint64_t sampleHash(const Pcm& pcm)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (int16_t s : pcm)
+        for (unsigned byte : {unsigned(uint16_t(s) & 0xff), unsigned(uint16_t(s) >> 8)})
+            h = (h ^ byte) * 1099511628211ull;
+    return h;
+}
+
+// The whole piece, every sample, against the value it has on amd64, arm64 and s390x:
+// a fused multiply-add or a C library's sine anywhere in the synthesis moves a few
+// samples by one and changes it. A deliberate change of the music changes it too;
+// then the new value goes here, checked on the other processors.
+TEST(Soundtrack, SamplesAreTheSameOnEveryProcessor)
+{
+    const Pcm pcm = renderSoundtrack();
+    ASSERT_EQ(pcm.size(), size_t(soundtrack::frames) * 2);
+    EXPECT_EQ(sampleHash(pcm), 0xc40919491d82158full) << std::hex << "sample hash 0x" << sampleHash(pcm);
 }
 
 TEST(Soundtrack, APathThatCannotBeWrittenIsAnErrorNamingIt)

@@ -2,6 +2,8 @@
 // a state-variable filter, noise and panning.
 #pragma once
 
+#include "tools/soundtrack/PortableMath.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -11,7 +13,7 @@ constexpr float pi = 3.14159265358979f;
 
 inline float midiHz(float note)
 {
-    return 440.0f * std::exp2((note - 69.0f) / 12.0f);
+    return 440.0f * portable::exp2((note - 69.0f) / 12.0f);
 }
 
 // Correction that takes the alias-making step out of a naive saw.
@@ -59,7 +61,7 @@ struct Sine {
     float phase = 0; // 0..1
     float next(float hz)
     {
-        float v = std::sin(2.0f * pi * phase);
+        float v = portable::sin(2.0f * pi * phase);
         phase += hz / sampleRate;
         phase -= std::floor(phase);
         return v;
@@ -85,7 +87,7 @@ struct Svf {
     void tune(float hz, float resonance) // resonance 0 (none) .. 0.95
     {
         hz = std::fmin(std::fmax(hz, 20.0f), sampleRate * 0.45f);
-        float g = std::tan(pi * hz / sampleRate);
+        float g = portable::tan(pi * hz / sampleRate);
         k = 2.0f - 2.0f * resonance;
         a1 = 1.0f / (1.0f + g * (g + k));
         a2 = g * a1;
@@ -111,14 +113,14 @@ struct Pan {
     explicit Pan(float pan)
     {
         float angle = (pan + 1.0f) * 0.25f * pi;
-        left = std::cos(angle) * 1.41421356f;
-        right = std::sin(angle) * 1.41421356f;
+        left = portable::cos(angle) * 1.41421356f;
+        right = portable::sin(angle) * 1.41421356f;
     }
 };
 
 inline float decay(float t, float seconds)
 {
-    return std::exp(-t / seconds);
+    return portable::exp(-t / seconds);
 }
 
 // Rises over `attack` seconds, holds, falls over `release` after `hold` seconds.

@@ -2,6 +2,7 @@
 // gate, a look-ahead limiter and the fade at the end.
 #include "tools/soundtrack/Mixdown.h"
 
+#include "tools/soundtrack/PortableMath.h"
 #include "tools/soundtrack/Reverb.h"
 #include "tools/soundtrack/Soundtrack.h"
 #include "tools/soundtrack/Voices.h"
@@ -36,7 +37,7 @@ std::vector<float> duckEnvelope(const std::vector<Note>& score, int64_t frames)
         int64_t stop = std::min(frames, start + int64_t(0.3 * soundtrack::rateHz));
         for (int64_t f = start; f < stop; ++f) {
             float t = float(f - start) / float(soundtrack::rateHz);
-            duck[size_t(f)] = std::min(duck[size_t(f)], 1.0f - 0.55f * std::exp(-t / 0.07f));
+            duck[size_t(f)] = std::min(duck[size_t(f)], 1.0f - 0.55f * portable::exp(-t / 0.07f));
         }
     }
     return duck;
@@ -137,7 +138,7 @@ float fadeAtEnd(int64_t f)
     if (beat < 604)
         return 1.0f;
     double x = std::min(1.0, (beat - 604) / (soundtrack::frameBeat(double(soundtrack::frames)) - 604));
-    return float(0.5 + 0.5 * std::cos(x * M_PI));
+    return float(0.5 + 0.5 * portable::cos(x * 3.14159265358979323846));
 }
 } // namespace
 

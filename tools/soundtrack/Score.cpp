@@ -3,6 +3,8 @@
 // the black-out with its three hits, the last and fullest part, the outro.
 #include "tools/soundtrack/Score.h"
 
+#include "tools/soundtrack/PortableMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -68,7 +70,7 @@ public:
     void pads(const Chord& chord, double beat, float gain, bool orbit, float length = 4)
     {
         for (int i = 0; i < 3; ++i) {
-            float pan = orbit ? float(std::sin((beat + i * 2.7) * 0.39)) * 0.9f : float(i - 1) * 0.8f;
+            float pan = orbit ? float(portable::sin((beat + i * 2.7) * 0.39)) * 0.9f : float(i - 1) * 0.8f;
             add(Voice::pad, beat, length, chord.tones[i], gain, pan);
         }
     }
@@ -190,7 +192,7 @@ void buildUp(Score& s)
 {
     for (int b = 160; b < 190; ++b) {
         s.add(Voice::kick, b, 0, 0, 0.95f);
-        s.add(Voice::hat, b + 0.5, 0, 0, 0.1f, float(std::sin(b * 0.8)) * 0.7f);
+        s.add(Voice::hat, b + 0.5, 0, 0, 0.1f, float(portable::sin(b * 0.8)) * 0.7f);
     }
     s.snareRoll(160, 176, 1, 0.25f, 0.35f);
     s.snareRoll(176, 184, 0.5, 0.3f, 0.4f);
@@ -295,7 +297,7 @@ float padBrightness(double beat)
     if (beat < 32)
         return ramp(beat, 0, 32, 0.05, 0.5);
     if (beat < 160)
-        return 0.45f + 0.1f * float(std::sin(beat * 0.049));
+        return 0.45f + 0.1f * float(portable::sin(beat * 0.049));
     if (beat < 192)
         return ramp(beat, 160, 190, 0.35, 0.85);
     if (beat < 320)

@@ -27,7 +27,7 @@ struct Kick {
         float hz = 46.0f + 120.0f * decay(t, 0.03f);
         float v = body.next(hz) * decay(t, 0.2f) * std::fmin(1.0f, t * 500.0f);
         v += click.next() * decay(t, 0.003f) * 0.25f;
-        l = r = std::tanh(1.6f * v) * 0.95f;
+        l = r = portable::tanh(1.6f * v) * 0.95f;
     }
 };
 
@@ -116,7 +116,7 @@ struct Impact {
     {
         float v = boom.next(32.0f + 90.0f * decay(t, 0.12f)) * decay(t, 0.8f) * std::fmin(1.0f, t * 400.0f);
         v += lp.run(noise.next()).low * decay(t, 0.25f) * 0.8f;
-        l = r = std::tanh(1.3f * v);
+        l = r = portable::tanh(1.3f * v);
     }
 };
 
@@ -131,8 +131,8 @@ struct Riser {
     {
         float x = std::fmin(t / seconds, 1.0f);
         if (counter++ % 32 == 0) {
-            bpL.tune(300.0f * std::exp2(x * 5.0f), 0.6f);
-            bpR.tune(300.0f * std::exp2(x * 5.0f), 0.6f);
+            bpL.tune(300.0f * portable::exp2(x * 5.0f), 0.6f);
+            bpR.tune(300.0f * portable::exp2(x * 5.0f), 0.6f);
         }
         float env = x * x * std::fmin(1.0f, (seconds - t) * 50.0f);
         l = bpL.run(noiseL.next()).band * env;
@@ -150,7 +150,7 @@ struct Downer {
     void next(float t, float& l, float& r)
     {
         float x = std::fmin(t / seconds, 1.0f);
-        float hz = 220.0f * std::exp2(-x * 3.0f);
+        float hz = 220.0f * portable::exp2(-x * 3.0f);
         float v = (lp.run(saw.next(hz)).low * 0.5f + sine.next(hz * 0.5f)) * (1.0f - x) * std::fmin(1.0f, t * 200.0f);
         l = r = v;
     }
@@ -166,7 +166,7 @@ struct Hit {
     {
         float v = body.next(50.0f + 140.0f * decay(t, 0.02f)) * decay(t, 0.035f) * std::fmin(1.0f, t * 500.0f);
         v += bp.run(noise.next()).band * decay(t, 0.025f) * 1.2f;
-        l = r = std::tanh(1.5f * v);
+        l = r = portable::tanh(1.5f * v);
     }
 };
 
