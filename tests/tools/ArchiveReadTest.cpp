@@ -252,25 +252,41 @@ TEST(ArchiveRead, ALargeEntryStreamsThroughBoundedMemory)
     TempDir dir("trox-archive-read");
     constexpr uint32_t size = 96u << 20;
     put(dir, "big.rar", archiveOf({largeEntry("big.bin", size)}));
-    // 64 MiB of address space: less than the entry, more than the tool needs beside it.
-#if defined(__SANITIZE_ADDRESS__)
-    const std::string limit; // the sanitizer's shadow memory alone is more than that
-#else
-    const std::string limit = "ulimit -v 65536 &&";
-#endif
-    ToolRun x = tool(dir, "x big.rar -o out", {}, limit);
-    ASSERT_EQ(x.status, 0) << x.err;
-    EXPECT_EQ(fs::file_size(dir.path / "out" / "big.bin"), size);
-    EXPECT_EQ(tool(dir, "t big.rar", {}, limit).status, 0);
-    ToolRun cat = tool(dir, "cat big.rar big.bin", {}, limit);
-    EXPECT_EQ(cat.status, 0) << cat.err;
-    EXPECT_EQ(cat.out.size(), size);
-
     // A small archive that declares 2 GiB: the data runs out long before.
     Entry declared = largeEntry("declared.bin", 1 << 20);
     declared.unpackedSize = 2u << 30;
     put(dir, "declared.rar", archiveOf({declared}));
-    ToolRun d = tool(dir, "x declared.rar -o out", {}, limit);
+
+    // First, while this process holds nothing large: a child starts its peak from
+    // what its parent held. Half the entry: a tool that held an entry whole, or what
+    // a header declares, is over it.
+#if !defined(__SANITIZE_ADDRESS__) // its shadow and quarantine are in every peak
+    constexpr long bound = 48 << 10; // KiB
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+    } cases[] = {
+        {{"x", "big.rar", "-o", "peak"}, 0},
+        {{"t", "big.rar"}, 0},
+        {{"cat", "big.rar", "big.bin"}, 0},
+        {{"x", "declared.rar", "-o", "peak-declared"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        int status = -1;
+        EXPECT_LT(toolPeakKiB(dir, c.arguments, &status), bound);
+        EXPECT_EQ(status, c.status);
+    }
+#endif
+
+    ToolRun x = tool(dir, "x big.rar -o out");
+    ASSERT_EQ(x.status, 0) << x.err;
+    EXPECT_EQ(fs::file_size(dir.path / "out" / "big.bin"), size);
+    EXPECT_EQ(tool(dir, "t big.rar").status, 0);
+    ToolRun cat = tool(dir, "cat big.rar big.bin");
+    EXPECT_EQ(cat.status, 0) << cat.err;
+    EXPECT_EQ(cat.out.size(), size);
+    ToolRun d = tool(dir, "x declared.rar -o out");
     EXPECT_EQ(d.status, 1);
     EXPECT_TRUE(has(d.err, "'declared.bin': damaged data")) << d.err;
     EXPECT_FALSE(fs::exists(dir.path / "out" / "declared.bin"));

@@ -1,7 +1,10 @@
 // The tool run through the shell, its exit status and both outputs kept.
 #include "tests/tools/ArchiveToolRun.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -32,4 +35,27 @@ size_t errorLines(const std::string& err)
 bool haveUnar()
 {
     return std::system("command -v unar >/dev/null 2>&1") == 0;
+}
+
+long toolPeakKiB(const TempDir& dir, const std::vector<std::string>& arguments, int* status)
+{
+    *status = -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::vector<char*> argv{const_cast<char*>("trox-tool"), const_cast<char*>("archive")};
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (::chdir(dir.path.c_str()) == 0 && std::freopen("/dev/null", "w", stdout) &&
+            std::freopen("/dev/null", "w", stderr))
+            ::execv(TROX_BINARY_DIR "/tools/trox-tool", argv.data());
+        ::_exit(127);
+    }
+    int raw = 0;
+    struct rusage usage {};
+    if (child < 0 || ::wait4(child, &raw, 0, &usage) != child)
+        return -1;
+    if (WIFEXITED(raw))
+        *status = WEXITSTATUS(raw);
+    return usage.ru_maxrss;
 }

@@ -682,23 +682,13 @@ TEST(ArchiveTool, EmptyDirectoriesFifosAndLongNames)
 }
 
 // Peak memory of trox-tool archive with these arguments, in KiB; -1 when it fails.
+// The tool's peak for those arguments, KiB; it must also have succeeded.
 long peakKiB(const TempDir& dir, const std::vector<std::string>& arguments)
 {
-    pid_t child = ::fork();
-    if (child == 0) {
-        std::vector<char*> argv{const_cast<char*>("trox-tool"), const_cast<char*>("archive")};
-        for (const std::string& a : arguments)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        if (::chdir(dir.path.c_str()) == 0 && std::freopen("/dev/null", "w", stderr))
-            ::execv(TROX_BINARY_DIR "/tools/trox-tool", argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return usage.ru_maxrss;
+    int status = -1;
+    const long peak = toolPeakKiB(dir, arguments, &status);
+    EXPECT_EQ(status, 0) << testing::PrintToString(arguments);
+    return peak;
 }
 
 TEST(ArchiveTool, AddingALargeFileTakesBoundedMemory)
