@@ -2,6 +2,7 @@
 // child process and the fixture the end-to-end tests share.
 #pragma once
 
+#include "tests/support/ShowProcess.h"
 #include "tests/support/XServer.h"
 
 #include <gtest/gtest.h>
@@ -73,61 +74,21 @@ inline Window findNamed(Display* x, Window under, const std::string& wanted)
 }
 
 // The show, started in the data set's directory.
-class Show {
+// The show on the X server `display`; `environment` is set over the defaults.
+class Show : public ShowProcess {
 public:
-    using Environment = std::vector<std::pair<std::string, std::string>>;
-
-    // `environment` is set over the defaults below.
     Show(const std::string& dir, const std::string& display, const std::vector<std::string>& arguments = {},
          const Environment& environment = {})
+        : ShowProcess(TROX_EXE, dir, onDisplay(display, environment), arguments)
     {
-        const pid_t parent = getpid();
-        pid = fork();
-        if (pid == 0) {
-            childDiesWithTest(parent);
-            if (chdir(dir.c_str()) != 0)
-                _exit(126);
-            setenv("DISPLAY", display.c_str(), 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            // SDL unloads the GL driver and the session-bus library as it quits, so in
-            // a sanitizer build their leftovers cannot be told from the show's; the
-            // show's own code is leak-checked by the unit and GL tests.
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            unsetenv("SDL_VIDEODRIVER");
-            for (const auto& [name, value] : environment)
-                setenv(name.c_str(), value.c_str(), 1);
-            std::vector<char*> argv{const_cast<char*>(TROX_EXE)};
-            for (const std::string& argument : arguments)
-                argv.push_back(const_cast<char*>(argument.c_str()));
-            argv.push_back(nullptr);
-            execv(TROX_EXE, argv.data());
-            _exit(127);
-        }
     }
-    ~Show()
-    {
-        if (pid > 0 && !status) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    // The exit status once the show has ended within the time given.
-    std::optional<int> waitExit(std::chrono::milliseconds limit)
-    {
-        const auto end = Clock::now() + limit;
-        while (!status && Clock::now() < end) {
-            int raw;
-            if (waitpid(pid, &raw, WNOHANG) == pid)
-                status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-            else
-                std::this_thread::sleep_for(50ms);
-        }
-        return status;
-    }
-    bool running() { return !waitExit(0ms); }
 
-    pid_t pid = -1;
-    std::optional<int> status;
+private:
+    static Environment onDisplay(const std::string& display, Environment environment)
+    {
+        environment.insert(environment.begin(), {"DISPLAY", display});
+        return environment;
+    }
 };
 
 struct Geometry {
