@@ -262,7 +262,8 @@ bool stackedOverlayLayers(FrameRun& run, PlanCursor& cursor, float beat)
     if (count == 0)
         return false;
     if (!run.paths.sumStack) {
-        reportPath("stack", whyNoStack() ? whyNoStack() : "literal path");
+        const char* why = whyNoStack();
+        reportPath("stack", why ? why : "literal path");
         return false;
     }
     StackedTexture layers[FramePlan::capacity];
@@ -365,12 +366,14 @@ FramePaths framePaths(RenderMode mode, const PlanCursor& cursor)
 // report themselves.
 void reportExactPaths(const FramePaths& paths, RenderMode mode, const PlanCursor& cursor)
 {
+    if (!pathHook) // the show itself does not listen
+        return;
     const bool literal = mode == RenderMode::literal;
+    const bool covering = cursor.scheduled(FrameLayer::fogTunnel) && cursor.scheduled(FrameLayer::spinningMesh);
     for (const NamedFramePath& p : framePathNames) {
         const std::string_view name = p.name;
         if (!p.exact || name == "targets")
             continue;
-        const bool covering = cursor.scheduled(FrameLayer::fogTunnel) && cursor.scheduled(FrameLayer::spinningMesh);
         if (name == "covered" && !covering)
             continue;
         // In the fast path only the hand-off is ever off: where no threads draw alongside.

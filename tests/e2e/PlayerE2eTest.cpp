@@ -141,11 +141,7 @@ TEST_P(ScreenshotE2e, TheSavedFrameIsTheCaptureOfItsShowTime)
     for (const std::string& option : GetParam().captureOptions)
         command += " " + option;
     ASSERT_EQ(std::system((command + " 2>/dev/null").c_str()), 0) << command;
-    auto bytes = [](const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    EXPECT_TRUE(bytes(shots[0]) == bytes(captured)) << GetParam().mode << ": " << name << " differs from " << command;
+    EXPECT_TRUE(readFileBytes(shots[0]) == readFileBytes(captured)) << GetParam().mode << ": " << name << " differs from " << command;
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ScreenshotE2e,

@@ -2,6 +2,7 @@
 // child process and the fixture the end-to-end tests share.
 #pragma once
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ShowProcess.h"
 #include "tests/support/XServer.h"
 
@@ -41,11 +42,6 @@ inline std::string dataSetDir()
 inline int tolerateXErrors(Display*, XErrorEvent*)
 {
     return 0;
-}
-
-inline bool onPath(const char* program)
-{
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 // The top-level window of that name under `under`, or 0.

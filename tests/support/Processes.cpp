@@ -59,9 +59,15 @@ pid_t launch(std::vector<std::string> args, const Launch& how)
 
 int waitStatus(pid_t pid)
 {
+    // A child that could not be started or waited for reads as one a shell could not
+    // run (exit 127), never as a success.
+    constexpr int notRun = 127 << 8;
+    if (pid <= 0)
+        return notRun;
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return notRun;
     return status;
 }
 
@@ -74,6 +80,9 @@ std::vector<std::string> hiddenEntries(const std::filesystem::path& folder)
 {
     std::vector<std::string> hidden;
     std::error_code ec;
+    // A folder that cannot be read is not one with nothing hidden in it.
+    if (!std::filesystem::is_directory(folder, ec))
+        return {"(no folder " + folder.string() + ")"};
     for (auto i = std::filesystem::recursive_directory_iterator(folder, ec);
          i != std::filesystem::recursive_directory_iterator(); i.increment(ec))
         if (i->path().filename().string()[0] == '.')

@@ -681,7 +681,6 @@ TEST(ArchiveTool, EmptyDirectoriesFifosAndLongNames)
     EXPECT_EQ(std::string(l.out.begin(), l.out.end()).find("in.job"), std::string::npos);
 }
 
-// Peak memory of trox-tool archive with these arguments, in KiB; -1 when it fails.
 // The tool's peak for those arguments, KiB; it must also have succeeded.
 long peakKiB(const TempDir& dir, const std::vector<std::string>& arguments)
 {

@@ -148,7 +148,7 @@ std::string jsonText(const std::string& s)
             out += char(c);
             ++i;
         } else {
-            size_t n = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+            size_t n = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
             bool valid = n > 0 && i + n <= s.size();
             for (size_t k = 1; valid && k < n; ++k)
                 valid = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;

@@ -66,6 +66,8 @@ bool RendererSet::start(const std::vector<FrameChunk>& chunks, size_t jobs, std:
 
 bool RendererSet::failed(Renderer& r, std::string* error)
 {
+    // One whose pipe failed may still be running: it ends here rather than hang the wait.
+    ::kill(r.pid, SIGKILL);
     int status = 0;
     while (::waitpid(r.pid, &status, 0) < 0 && errno == EINTR) {
     }
