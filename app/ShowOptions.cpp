@@ -9,7 +9,7 @@
 
 namespace {
 
-enum OptionId { help = 1, version, window, fullscreen, data, mute, start, size, native, loop, display };
+enum OptionId { help = 1, version, window, fullscreen, data, mute, start, size, native, loop, display, verbose };
 
 constexpr option longOptions[] = {
     {"help", no_argument, nullptr, help},         {"version", no_argument, nullptr, version},
@@ -17,7 +17,8 @@ constexpr option longOptions[] = {
     {"data", required_argument, nullptr, data},   {"mute", no_argument, nullptr, mute},
     {"start", required_argument, nullptr, start}, {"size", required_argument, nullptr, size},
     {"native", no_argument, nullptr, native},     {"loop", no_argument, nullptr, loop},
-    {"display", required_argument, nullptr, display}, {nullptr, 0, nullptr, 0},
+    {"display", required_argument, nullptr, display}, {"verbose", no_argument, nullptr, verbose},
+    {nullptr, 0, nullptr, 0},
 };
 
 const char optionsText[] =
@@ -39,6 +40,7 @@ const char optionsText[] =
     "      --loop        start again from the beginning whenever the show ends, for\n"
     "                    unattended screens (Escape still ends it)\n"
     "      --display N   play on display N, 0 being the first, fullscreen or windowed\n"
+    "      --verbose     say on standard error how the frame is drawn on this machine\n"
     "      --help        print this help and exit\n"
     "      --version     print the version and exit\n"
     "\n"
@@ -203,11 +205,14 @@ CommandLine parseShowOptions(int argc, char** argv)
             o.display = uint32_t(n);
             break;
         }
+        case verbose:
+            o.verbose = true;
+            break;
         case ':':
             return bad(std::string("option '") + argv[optind - 1] + "' needs a value");
         default:
             // A known option given a value it does not take is named by its id.
-            if (optopt >= help && optopt <= display)
+            if (optopt >= help && optopt <= verbose)
                 return bad(std::string("option '--") + longOptions[optopt - 1].name + "' takes no value");
             return bad(std::string("unknown option '") + argv[optind - 1] + "'");
         }

@@ -21,6 +21,7 @@ struct ShowOptions {
     bool native = false;             // fullscreen over the desktop at its own size, no mode change
     bool loop = false;               // the show again from its intro whenever it ends
     std::optional<uint32_t> display; // the display to play on, 0 first; unset: the first
+    bool verbose = false;            // how the frame is drawn here, said on standard error
     std::string launchDirectory = "."; // where the show was started; screenshots fall back to it
 };
 

@@ -51,7 +51,9 @@ TEST(ShowOptions, GoodCommandLines)
         EXPECT_EQ(line.options.startMs, c.startMs);
         EXPECT_EQ(line.options.width, 640);
         EXPECT_EQ(line.options.height, 480);
+        EXPECT_FALSE(line.options.verbose);
     }
+    EXPECT_TRUE(parse({"--verb", "--mute"}).options.verbose);
 }
 
 TEST(ShowOptions, HelpAndVersionEndTheRun)
@@ -110,6 +112,7 @@ TEST(ShowOptions, BadCommandLinesSayWhatIsWrongInOneLine)
         {{"--native", "--window"}, "trox: --native is fullscreen; for a window use --size WxH --window"},
         {{"--window", "--native"}, "trox: --native is fullscreen; for a window use --size WxH --window"},
         {{"--loop=3"}, "trox: option '--loop' takes no value"},
+        {{"--verbose=2"}, "trox: option '--verbose' takes no value"},
         {{"--display"}, "trox: option '--display' needs a value"},
         {{"--display", "second"}, "trox: --display takes a display number, 0 being the first, not 'second'"},
         {{"--display", "-1"}, "trox: --display takes a display number, 0 being the first, not '-1'"},
