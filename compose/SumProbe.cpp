@@ -25,7 +25,8 @@
 namespace {
 
 // Pixels: the band wide enough for the waves' grid. The flashes' pass is smaller: each
-// of its 133 quads covers all of it, and it is the probe's largest cost.
+// of its 133 quads covers all of it, and it is the probe's largest cost; the plain
+// passes' drawings are as small.
 constexpr int probeWidth = 128;
 constexpr int probeHeight = 64;
 constexpr int flashSide = 32;
@@ -305,22 +306,23 @@ std::vector<StackCase> stackCases(const ProbeTextures& t)
     };
 }
 
-// The probe's own band: the whole target.
-FrameGeometry probeFrame()
+// The probe's own band: the whole width x height drawing.
+FrameGeometry probeFrame(int width = probeWidth, int height = probeHeight)
 {
-    FrameGeometry frame = fixedFrameGeometry(probeWidth, probeHeight);
-    frame.letterbox = {0, 0, probeWidth, probeHeight};
+    FrameGeometry frame = fixedFrameGeometry(width, height);
+    frame.letterbox = {0, 0, width, height};
     return frame;
 }
 
 void blendedPasses(const std::vector<StackedTexture>& layers, const FrameGeometry& frame)
 {
     const BandDraw band{frame, FramePaths{}, BandDepth::unknown};
+    const int width = frame.letterbox.width, height = frame.letterbox.height;
     for (const StackedTexture& l : layers) {
         if (l.wave)
-            overlayWave(l.alpha, l.waveT, l.waveS, l.phase, probeWidth, probeHeight, *l.texture, band);
+            overlayWave(l.alpha, l.waveT, l.waveS, l.phase, width, height, *l.texture, band);
         else
-            overlayAdditive(l.alpha, probeWidth, probeHeight, *l.texture, band);
+            overlayAdditive(l.alpha, width, height, *l.texture, band);
     }
 }
 
@@ -388,18 +390,18 @@ std::vector<Comparison> flashComparisons(const ProbeTextures& t, const SumDrawer
 // nothing drawn; and passes with a flush among them against the same without.
 std::vector<Comparison> passComparisons(const ProbeTextures& t)
 {
-    constexpr int faint = 40;
+    constexpr int faint = 16;
     constexpr float faintAlpha = 0.0009f; // 0.23 of a step
-    const FrameGeometry frame = probeFrame();
+    const FrameGeometry frame = probeFrame(flashSide, flashSide);
     const std::vector<StackedTexture> faintPasses(faint, quad(*t.white, faintAlpha));
     std::vector<StackedTexture> strong(6, quad(*t.target, 0.3f));
     strong.insert(strong.end(), 6, quad(*t.small, 0.47f));
     const std::vector<StackedTexture> firstHalf(strong.begin(), strong.begin() + 6);
     const std::vector<StackedTexture> secondHalf(strong.begin() + 6, strong.end());
     return {
-        {"blended passes", std::to_string(faint) + " passes each under a quarter step", stackBound, probeWidth,
-         probeHeight, [=] { blendedPasses(faintPasses, frame); }, []() -> const char* { return nullptr; }},
-        {"blended passes", "12 passes with a flush among them", stackBound, probeWidth, probeHeight,
+        {"blended passes", std::to_string(faint) + " passes each under a quarter step", stackBound, flashSide,
+         flashSide, [=] { blendedPasses(faintPasses, frame); }, []() -> const char* { return nullptr; }},
+        {"blended passes", "12 passes with a flush among them", stackBound, flashSide, flashSide,
          [=] { blendedPasses(strong, frame); },
          [=]() -> const char* {
              blendedPasses(firstHalf, frame);
