@@ -456,6 +456,13 @@ SumVerdicts probeSums(const SumDrawers& drawers)
 {
     const auto started = std::chrono::steady_clock::now();
     SumVerdicts v;
+    v.probed = true;
+    // No context current (a scripted window): nothing can be drawn, nor summed.
+    if (!glGetString(GL_VERSION)) {
+        for (SumVerdict* verdict : {&v.stack, &v.flashes, &v.eightBitPasses})
+            verdict->why = "no GL context";
+        return v;
+    }
     {
         KeptState kept;
         // Made and freed while the probe's state holds, so no binding of the caller's is touched.
@@ -471,7 +478,6 @@ SumVerdicts probeSums(const SumDrawers& drawers)
         if (!shaders)
             v.stack = {false, "no shaders"};
     }
-    v.probed = true;
     v.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     return v;
 }

@@ -396,9 +396,11 @@ void reportExactPaths(const DemoScene& scene, const FramePaths& paths, RenderMod
         // In the fast path only the hand-off is ever off where no threads draw alongside,
         // and those resting on 8-bit passes where the driver keeps finer colour.
         const SumVerdict& steps = scene.sums.eightBitPasses;
-        const char* why = literal                                    ? "literal path"
-            : !steps.agrees && breaksOnFinerColour(p.taken) ? steps.why.c_str()
-                                                                     : "no rasterizer threads";
+        const char* why = "no rasterizer threads";
+        if (literal)
+            why = "literal path";
+        else if (!steps.agrees && breaksOnFinerColour(p.taken))
+            why = steps.why.c_str();
         reportPath(p.name, paths.*p.taken ? nullptr : why);
     }
 }
