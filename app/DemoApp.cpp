@@ -55,6 +55,9 @@ void DemoApp::load(GlWindow* w)
 {
     window = w;
     scene = new (std::nothrow) DemoScene(w, scaledFrame);
+    // In the show's wait before the music, not in its first frame.
+    if (scene)
+        proveSums(*scene);
 }
 
 void DemoApp::destroyScene()

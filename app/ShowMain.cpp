@@ -4,8 +4,11 @@
 #include "app/DemoApp.h"
 #include "app/ShowWindow.h"
 
+#include "assets/DemoScene.h"
 #include "platform/GlWindow.h"
 #include "platform/SystemDesktop.h"
+#include "timeline/RenderMode.h"
+#include "timeline/SumReport.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +19,22 @@
 
 GlWindow* theWindow = nullptr;
 DemoApp* theApp = nullptr;
+
+namespace {
+
+// Which driver draws and how each layer goes out, for a user comparing machines.
+void sayHowFramesAreDrawn(const DemoScene& scene)
+{
+    std::fprintf(stderr, "trox: drawn by %s\n", glDriverText().c_str());
+    if (renderMode() == RenderMode::literal) {
+        std::fprintf(stderr, "trox: every layer call by call (TROX_RENDER=literal)\n");
+        return;
+    }
+    std::fprintf(stderr, "trox: %s\n", summedLayersText(scene.sums).c_str());
+    std::fprintf(stderr, "trox: scene layers and the other overlays call by call, with the exact shortcuts\n");
+}
+
+} // namespace
 
 intptr_t windowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
@@ -45,6 +64,8 @@ void startShow(InstanceHandle instance, const ShowOptions& options)
     // reported already; the run then ends at once.
     if (theWindow->renderContext)
         theApp->load(theWindow);
+    if (options.verbose && theApp->scene)
+        sayHowFramesAreDrawn(*theApp->scene);
 }
 
 int stopShow()

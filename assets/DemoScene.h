@@ -5,6 +5,7 @@
 
 #include "assets/FrameGeometry.h"
 #include "assets/Mesh.h"
+#include "assets/SumVerdicts.h"
 #include "assets/Texture.h"
 
 class GlWindow;
@@ -61,6 +62,7 @@ public:
     bool scaledFrame;
     bool anySizeTextures; // the driver takes textures whose sides are not powers of two
     double frameScale;    // of a scaled frame, fixed when its targets were made
+    SumVerdicts sums;     // what this context showed of the summed paths, before the first frame
 
 private:
     void makeTargets();

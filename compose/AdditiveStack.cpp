@@ -1,6 +1,5 @@
 // Additive overlays summed in multitextured passes, added to the framebuffer
-// unweighted. With combiners unit 0 takes its texture and each later unit adds its
-// own. The shader does per term what a blended pass does in 8 bits: the texel
+// unweighted. The shader does per term what a blended pass does in 8 bits: the texel
 // rounded to a step as the framebuffer's conversion rounds it (ties to even), times
 // the alpha's step in the blend's 8-bit product; the sum of such terms is the
 // framebuffer's after the passes, short of the clamp.
@@ -60,32 +59,12 @@ SingleQuad singleQuad(int width, int height)
     return {{0.0f, 0.0f, w, 0.0f, w, h, 0.0f, h}, {0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f}};
 }
 
-void setCombiner(int unit)
-{
-    if (unit == 0) {
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-        return;
-    }
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_ADD);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PREVIOUS);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
-    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1.0f);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PREVIOUS);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
-    glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, 1.0f);
-}
-
 void setUnit(int unit, const StackedTexture& layer, const float* st)
 {
     glActiveTexture(GLenum(GL_TEXTURE0 + unit));
     layer.texture->bind();
     for (GLenum coordinate : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q})
         glDisable(coordinate);
-    setCombiner(unit);
     glClientActiveTexture(GLenum(GL_TEXTURE0 + unit));
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glTexCoordPointer(2, GL_FLOAT, 0, st);
@@ -108,13 +87,12 @@ bool sameFetch(const StackedTexture& a, const StackedTexture& b)
         && (!a.wave || (a.waveT == b.waveT && a.waveS == b.waveS && a.phase == b.phase));
 }
 
-// Combiners add each unit's texture once, so there every term keeps a unit of its own.
-int fetchesOf(const StackedTexture* layers, int count, bool share, Fetch* fetches)
+int fetchesOf(const StackedTexture* layers, int count, Fetch* fetches)
 {
     int n = 0;
     for (int i = 0; i < count; ++i) {
         Fetch* f = fetches;
-        while (f < fetches + n && !(share && f->terms < maxTermsPerFetch && sameFetch(*f->layer, layers[i])))
+        while (f < fetches + n && !(f->terms < maxTermsPerFetch && sameFetch(*f->layer, layers[i])))
             ++f;
         if (f == fetches + n) {
             *f = Fetch{&layers[i], 0, {}};
@@ -133,10 +111,8 @@ Terms termsOf(const Fetch* fetches, int count)
     return terms;
 }
 
-GLuint useWeights(const Fetch* fetches, int count, StackPath path, bool offsets = false)
+GLuint useWeights(const Fetch* fetches, int count, bool offsets = false)
 {
-    if (path != StackPath::shader)
-        return 0;
     GLfloat weights[maxUnits * maxTermsPerFetch];
     int w = 0;
     for (int u = 0; u < count; ++u)
@@ -148,24 +124,23 @@ GLuint useWeights(const Fetch* fetches, int count, StackPath path, bool offsets 
     return program;
 }
 
-void endPass(int count, StackPath path)
+void endPass(int count)
 {
-    if (path == StackPath::shader)
-        glUseProgram(0);
+    glUseProgram(0);
     for (int u = count - 1; u >= 1; --u) {
         glActiveTexture(GLenum(GL_TEXTURE0 + u));
         glDisable(GL_TEXTURE_2D);
     }
 }
 
-void drawQuadPass(const Fetch* fetches, int count, StackPath path, const SingleQuad& quad)
+void drawQuadPass(const Fetch* fetches, int count, const SingleQuad& quad)
 {
-    useWeights(fetches, count, path);
+    useWeights(fetches, count);
     for (int u = 0; u < count; ++u)
         setUnit(u, *fetches[u].layer, quad.st);
     glVertexPointer(2, GL_FLOAT, 0, quad.xy);
     glDrawArrays(GL_QUADS, 0, 4);
-    endPass(count, path);
+    endPass(count);
 }
 
 // The grid's quads corner by corner, as overlayWave sends them: shared vertices
@@ -182,11 +157,11 @@ void cornersOf(const Coordinates& grid, Corners& corners)
     }
 }
 
-void drawWavePass(const Fetch* fetches, int count, StackPath path, const Corners& xy)
+void drawWavePass(const Fetch* fetches, int count, const Corners& xy)
 {
     static std::array<Corners, maxUnits> bent;
     Coordinates st;
-    useWeights(fetches, count, path);
+    useWeights(fetches, count);
     for (int u = 0; u < count; ++u) {
         const StackedTexture& layer = *fetches[u].layer;
         waveGridCoordinates(layer.waveT, layer.waveS, layer.phase, st.data());
@@ -195,7 +170,7 @@ void drawWavePass(const Fetch* fetches, int count, StackPath path, const Corners
     }
     glVertexPointer(2, GL_FLOAT, 0, xy.data());
     glDrawArrays(GL_QUADS, 0, GLsizei(quadIndices().size()));
-    endPass(count, path);
+    endPass(count);
 }
 
 // band: the viewport, x, y, width and height.
@@ -208,7 +183,7 @@ void drawOffsetWavePass(const Fetch* fetches, int count, const SingleQuad& quad,
     for (int u = 0; u < count; ++u)
         waves[u] = fetches[u].layer;
     offsets.load(waves, count, band[2], band[3]);
-    const GLuint program = useWeights(fetches, count, StackPath::shader, true);
+    const GLuint program = useWeights(fetches, count, true);
     glUniform4f(glGetUniformLocation(program, "band"), GLfloat(band[0]), GLfloat(band[1]), 1.0f / GLfloat(band[2]),
                 1.0f / GLfloat(band[3]));
     glUniform1f(glGetUniformLocation(program, "across"), 1.0f / GLfloat(offsets.width()));
@@ -218,7 +193,7 @@ void drawOffsetWavePass(const Fetch* fetches, int count, const SingleQuad& quad,
     }
     glVertexPointer(2, GL_FLOAT, 0, quad.xy);
     glDrawArrays(GL_QUADS, 0, 4);
-    endPass(count, StackPath::shader);
+    endPass(count);
 }
 
 // The fetches `units` to a pass; a pass whose shared-out program the driver would
@@ -228,7 +203,7 @@ void drawFetches(const Fetch* fetches, int count, const StackSupport& support, c
 {
     for (int first = 0; first < count; first += support.units) {
         const int n = std::min(support.units, count - first);
-        if (support.path != StackPath::shader || stackProgram(termsOf(fetches + first, n))) {
+        if (stackProgram(termsOf(fetches + first, n))) {
             drawPass(fetches + first, n);
             continue;
         }
@@ -261,25 +236,24 @@ void drawPasses(const StackedTexture* layers, int count, const StackSupport& sup
         std::copy_if(layers, layers + n, quads, [](const StackedTexture& l) { return !l.wave; });
     StackedTexture* const gridWaves = std::copy_if(layers, layers + n, quadWaves, onQuad);
     StackedTexture* const end = std::copy_if(layers, layers + n, gridWaves, onGrid);
-    const bool share = support.path == StackPath::shader;
     Fetch fetches[maxStackedTextures];
     const SingleQuad quad = singleQuad(width, height);
-    drawFetches(fetches, fetchesOf(quads, int(quadWaves - quads), share, fetches), support,
-                [&](const Fetch* f, int units) { drawQuadPass(f, units, support.path, quad); });
+    drawFetches(fetches, fetchesOf(quads, int(quadWaves - quads), fetches), support,
+                [&](const Fetch* f, int units) { drawQuadPass(f, units, quad); });
     if (quadWaves == end)
         return;
     Coordinates grid;
     waveGridPositions(width, height, grid.data());
     cornersOf(grid, xy);
-    auto gridPass = [&](const Fetch* f, int units) { drawWavePass(f, units, support.path, xy); };
-    drawFetches(fetches, fetchesOf(quadWaves, int(gridWaves - quadWaves), share, fetches), support,
+    auto gridPass = [&](const Fetch* f, int units) { drawWavePass(f, units, xy); };
+    drawFetches(fetches, fetchesOf(quadWaves, int(gridWaves - quadWaves), fetches), support,
                 [&](const Fetch* f, int units) {
                     if (stackProgram(termsOf(f, units), true))
                         drawOffsetWavePass(f, units, quad, band);
                     else
                         gridPass(f, units);
                 });
-    drawFetches(fetches, fetchesOf(gridWaves, int(end - gridWaves), share, fetches), support, gridPass);
+    drawFetches(fetches, fetchesOf(gridWaves, int(end - gridWaves), fetches), support, gridPass);
 }
 
 bool hasExtension(const char* name)
@@ -287,17 +261,12 @@ bool hasExtension(const char* name)
     return extensionListHas(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), name);
 }
 
-bool hasCombine()
-{
-    return hasExtension("GL_ARB_multitexture")
-        && (hasExtension("GL_EXT_texture_env_combine") || hasExtension("GL_ARB_texture_env_combine"));
-}
 
 } // namespace
 
 StackSupport additiveStackSupport()
 {
-    if (!hasCombine())
+    if (!hasExtension("GL_ARB_multitexture"))
         return {StackPath::none, 0};
     GLint units = 0;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
@@ -305,7 +274,7 @@ StackSupport additiveStackSupport()
         return {StackPath::none, 0};
     const int usable = std::min(int(units), maxUnits);
     if (!hasShaders(usable))
-        return {StackPath::combiners, usable};
+        return {StackPath::none, 0};
     GLint images = 0;
     glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &images);
     return {StackPath::shader, usable, hasExtension("GL_ARB_texture_float") && images > usable};

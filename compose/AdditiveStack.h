@@ -16,9 +16,10 @@ struct StackedTexture {
 };
 
 // How a context sums: a shader that rounds every term as the blended pass would, so
-// that any alpha may be summed; texture combiners, which can only add whole
-// textures; or not at all.
-enum class StackPath { none, combiners, shader };
+// that any alpha may be summed, or not at all. Without shaders the overlays are
+// drawn call by call: texture combiners round the sum once, not each term, and miss
+// the blended passes by several steps.
+enum class StackPath { none, shader };
 
 struct StackSupport {
     StackPath path;
@@ -36,9 +37,8 @@ constexpr int maxStackedTextures = 64; // layers one call may sum
 // Adds the textures (at most maxStackedTextures) over the letterboxed band of `frame`
 // in a width x height window. Each pass
 // clamps its sum at white; with nothing negative in the sum that equals the clamp
-// after every blended pass. With combiners every alpha must be 1, and only the
-// rounding between passes differs; the shader rounds each term as a blended pass
-// would. The texture units come back as they were; the depth test is left off and
+// after every blended pass. The shader rounds each term as a blended pass would.
+// The texture units come back as they were; the depth test is left off and
 // blending on with (GL_SRC_ALPHA, GL_ONE).
 void drawAdditiveStack(const StackedTexture* layers, int count, const StackSupport& support, int width,
                        int height, const FrameGeometry& frame);

@@ -14,11 +14,6 @@ float blendAlphaSteps(float alpha, int bits)
     return std::nearbyint(std::clamp(alpha, 0.0f, 1.0f) * channelTop(bits));
 }
 
-bool blendsAtFullWeight(float alpha, int bits)
-{
-    return blendAlphaSteps(alpha, bits) == channelTop(bits);
-}
-
 bool blendsToNothing(float alpha, int bits)
 {
     return alpha <= 0.0f || double(alpha) * double((1 << std::min(bits, 24)) - 1) < 0.25;

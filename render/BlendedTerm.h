@@ -9,9 +9,6 @@ float channelTop(int bits);
 // steps, ties to even as the colour conversion rounds them.
 float blendAlphaSteps(float alpha, int bits = 8);
 
-// The blend takes this alpha as exactly 1: a plain sum.
-bool blendsAtFullWeight(float alpha, int bits = 8);
-
 // A pass at this alpha adds nothing in any channel of up to `bits` bits: its weight
 // lies below a quarter of the finest step, far inside the conversion's rounding.
 bool blendsToNothing(float alpha, int bits);

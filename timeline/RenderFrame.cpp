@@ -5,6 +5,7 @@
 #include "compose/GridDistortions.h"
 #include "compose/Overlays.h"
 #include "compose/SpinningFlashes.h"
+#include "compose/SumProbe.h"
 #include "platform/GlWindow.h"
 #include "platform/SoftwareGlThreads.h"
 #include "timeline/FrameHooks.h"
@@ -16,6 +17,7 @@
 #include "timeline/RenderFrame.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -135,6 +137,7 @@ bool slotsFilled(const DemoScene& scene)
 // What every call of one frame is drawn with.
 struct FrameRun {
     DemoScene& scene;
+    bool literal; // the call-by-call oracle: no shortcut taken, none asked about
     FramePaths paths;
     FrameGeometry frame;
     BandDepth depth = BandDepth::unknown;
@@ -146,7 +149,7 @@ void beatFlashes(FrameRun& run, const ScheduledCall& c)
         reportPath("flashes", drawSummedBeatFlashes(run.scene, c.value[0], c.value[1]));
     else {
         drawBeatFlashes(run.scene, c.value[0], c.value[1]);
-        reportPath("flashes", "literal path");
+        reportPath("flashes", run.literal ? "literal path" : run.scene.sums.flashes.why.c_str());
     }
 }
 
@@ -262,8 +265,7 @@ bool stackedOverlayLayers(FrameRun& run, PlanCursor& cursor, float beat)
     if (count == 0)
         return false;
     if (!run.paths.sumStack) {
-        const char* why = whyNoStack();
-        reportPath("stack", why ? why : "literal path");
+        reportPath("stack", run.literal ? "literal path" : run.scene.sums.stack.why.c_str());
         return false;
     }
     StackedTexture layers[FramePlan::capacity];
@@ -347,9 +349,21 @@ void setStartingState()
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
 }
 
+// The exact shortcuts that are so only where every pass is stored in 8-bit steps:
+// a pass left out as adding nothing, a flush between layers, another drawing order
+// and fog left out all change a colour a driver keeps finer between flushes.
+constexpr bool FramePaths::*finerColourBreaks[] = {&FramePaths::skipInvisible, &FramePaths::handOffLayers,
+                                                   &FramePaths::nearestFirst, &FramePaths::pauseFlatFog};
+
+bool breaksOnFinerColour(bool FramePaths::*path)
+{
+    return std::find(std::begin(finerColourBreaks), std::end(finerColourBreaks), path) != std::end(finerColourBreaks);
+}
+
 // The shortcuts a frame of this mode may take on this driver. The call-by-call path
 // takes none, the exact ones included, so that it stays the oracle of every other.
-FramePaths framePaths(RenderMode mode, const PlanCursor& cursor)
+// The sums only where this context's probe showed them to draw its own picture.
+FramePaths framePaths(const DemoScene& scene, RenderMode mode, const PlanCursor& cursor)
 {
     if (mode == RenderMode::literal)
         return FramePaths{};
@@ -357,14 +371,17 @@ FramePaths framePaths(RenderMode mode, const PlanCursor& cursor)
     paths.skipCovered = cursor.scheduled(FrameLayer::spinningMesh);
     paths.drawIntoTargets = textureTargetsAvailable();
     paths.handOffLayers = softwareGlDrawsAlongside();
-    paths.sumStack = !whyNoStack();
-    paths.sumFlashes = true;
+    paths.sumStack = scene.sums.stack.agrees && !whyNoStack();
+    paths.sumFlashes = scene.sums.flashes.agrees;
+    if (!scene.sums.eightBitPasses.agrees)
+        for (bool FramePaths::*finer : finerColourBreaks)
+            paths.*finer = false;
     return paths;
 }
 
 // The exact shortcuts the frame took, or why not; those it asks about as it draws
 // report themselves.
-void reportExactPaths(const FramePaths& paths, RenderMode mode, const PlanCursor& cursor)
+void reportExactPaths(const DemoScene& scene, const FramePaths& paths, RenderMode mode, const PlanCursor& cursor)
 {
     if (!pathHook) // the show itself does not listen
         return;
@@ -376,13 +393,25 @@ void reportExactPaths(const FramePaths& paths, RenderMode mode, const PlanCursor
             continue;
         if (name == "covered" && !covering)
             continue;
-        // In the fast path only the hand-off is ever off: where no threads draw alongside.
-        const char* why = literal ? "literal path" : "no rasterizer threads";
+        // In the fast path only the hand-off is ever off where no threads draw alongside,
+        // and those resting on 8-bit passes where the driver keeps finer colour.
+        const SumVerdict& steps = scene.sums.eightBitPasses;
+        const char* why = "no rasterizer threads";
+        if (literal)
+            why = "literal path";
+        else if (!steps.agrees && breaksOnFinerColour(p.taken))
+            why = steps.why.c_str();
         reportPath(p.name, paths.*p.taken ? nullptr : why);
     }
 }
 
 } // namespace
+
+void proveSums(DemoScene& scene)
+{
+    if (!scene.sums.probed)
+        scene.sums = probeSums();
+}
 
 void setFrameLayerHook(FrameLayerHook hook, void* user)
 {
@@ -404,8 +433,10 @@ void renderFrame(DemoScene& scene, int ms)
     const FramePlan plan = planFrame(ms);
     PlanCursor cursor(plan);
     const RenderMode mode = renderMode();
-    FrameRun run{scene, framePaths(mode, cursor), scene.layout()};
-    reportExactPaths(run.paths, mode, cursor);
+    if (mode != RenderMode::literal)
+        proveSums(scene);
+    FrameRun run{scene, mode == RenderMode::literal, framePaths(scene, mode, cursor), scene.layout()};
+    reportExactPaths(scene, run.paths, mode, cursor);
     setStartingState();
     scenePass(run, cursor);
     {

@@ -8,8 +8,7 @@
 // transformed coordinates): those frames are drawn call by call.
 // A weighted pass rounds the filtered texel to 8 bits before the blend weighs it and
 // rounds again, and over a dozen weighted passes that leans by a step or more on
-// average. The shader rounds each term the same way; texture combiners round once,
-// so with them only full-weight draws are summed and the rest stay calls of their own.
+// average. The shader rounds each term the same way.
 #include "timeline/StackedOverlays.h"
 
 #include "assets/DemoScene.h"
@@ -76,18 +75,12 @@ float alphaSteps(float alpha)
     return blendAlphaSteps(alpha, framebufferBits());
 }
 
-bool fullWeight(float alpha)
-{
-    return blendsAtFullWeight(alpha, framebufferBits());
-}
-
-bool stackable(DemoScene& scene, const ScheduledCall& c, StackPath path)
+bool stackable(DemoScene& scene, const ScheduledCall& c)
 {
     const Texture* texture = scene.textures[c.slot];
     if (!texture || !texture->uploaded || texture->internalFormat != GL_RGB)
         return false;
-    const bool additive = c.op == CallOp::overlayAdditive || c.op == CallOp::overlayWave;
-    return additive && (path == StackPath::shader || fullWeight(c.value[0]));
+    return c.op == CallOp::overlayAdditive || c.op == CallOp::overlayWave;
 }
 
 // The sum holds only while no call can add less than nothing; null where none can.
@@ -121,17 +114,12 @@ const StackSupport& stackSupport()
 
 const char* whyNoStack()
 {
-    return stackSupport().path == StackPath::none ? "no multitexture" : nullptr;
+    return stackSupport().path == StackPath::none ? "no shaders" : nullptr;
 }
 
 const char* stackPathName()
 {
-    switch (stackSupport().path) {
-    case StackPath::shader: return "shader";
-    case StackPath::combiners: return "texture combiners (no shaders)";
-    case StackPath::none: break;
-    }
-    return "none (no multitexture)";
+    return stackSupport().path == StackPath::shader ? "shader" : "none (no shaders)";
 }
 
 int stackedLayers(DemoScene& scene, const FrameGeometry& frame, const ScheduledCall* calls, int count, float beat,
@@ -148,7 +136,7 @@ int stackedLayers(DemoScene& scene, const FrameGeometry& frame, const ScheduledC
         return 0;
     int stacked = 0;
     for (int i = 0; i < count; ++i)
-        if (stackable(scene, calls[i], stackSupport().path) && alphaSteps(calls[i].value[0]) > 0.0f)
+        if (stackable(scene, calls[i]) && alphaSteps(calls[i].value[0]) > 0.0f)
             layers[stacked++] = layerOf(scene, calls[i]);
     if (stacked < 2) {
         *why = "under two terms";
@@ -165,9 +153,8 @@ void drawStackedOverlays(DemoScene& scene, const FrameGeometry& frame, const Sch
                          const StackedTexture* layers, int stacked,
                          const std::function<void(const ScheduledCall&)>& literal)
 {
-    const StackPath path = stackSupport().path;
     drawAdditiveStack(layers, stacked, stackSupport(), scene.window->width, scene.window->height, frame);
     for (int i = 0; i < count; ++i)
-        if (!stackable(scene, calls[i], path))
+        if (!stackable(scene, calls[i]))
             literal(calls[i]);
 }

@@ -20,7 +20,7 @@ int stackedLayers(DemoScene& scene, const FrameGeometry& frame, const ScheduledC
 // Null where this context can sum the stack, else why not.
 const char* whyNoStack();
 
-// How this context sums the stack: "shader", "texture combiners (no shaders)" or "none".
+// How this context could sum the stack: "shader" or "none (no shaders)".
 const char* stackPathName();
 
 // Draws the stacked layers and hands every other call to `literal`, in order.

@@ -156,6 +156,37 @@ TEST_F(ShowProgram, PlaysADataSetInAnotherDirectoryToItsEnd)
     EXPECT_EQ(result.err, "");
 }
 
+// --verbose names the driver and says how each layer is drawn there, and why a sum
+// was turned down: the probe before the first frame decides per driver.
+TEST_F(ShowProgram, VerboseSaysWhichDriverDrawsAndHowEachLayerGoes)
+{
+    struct Case {
+        const char* name;
+        Environment environment;
+        std::vector<std::string> said; // each somewhere in standard error
+    } cases[] = {
+        {"llvmpipe", {{"LIBGL_ALWAYS_SOFTWARE", "1"}, {"GALLIUM_DRIVER", "llvmpipe"}},
+         {"trox: drawn by llvmpipe", "\ntrox: overlay stack summed by shader; beat flashes summed by shader; probed in ",
+          "\ntrox: scene layers and the other overlays call by call, with the exact shortcuts\n"}},
+        {"softpipe", {{"LIBGL_ALWAYS_SOFTWARE", "1"}, {"GALLIUM_DRIVER", "softpipe"}},
+         {"trox: drawn by softpipe, OpenGL ", "\ntrox: overlay stack call by call (probe: stack off by ",
+          "; beat flashes call by call (probe: flashes off by ",
+          "; no shortcut that rests on 8-bit passes (probe: blended passes off by "}},
+        {"no shaders",
+         {{"LIBGL_ALWAYS_SOFTWARE", "1"}, {"GALLIUM_DRIVER", "llvmpipe"}, {"MESA_GL_VERSION_OVERRIDE", "1.5"}},
+         {"trox: drawn by llvmpipe", "\ntrox: overlay stack call by call (no shaders); beat flashes call by call (no shader); "}},
+        {"literal", {{"TROX_RENDER", "literal"}}, {"trox: drawn by ", "\ntrox: every layer call by call (TROX_RENDER=literal)\n"}},
+    };
+    for (const Case& c : cases) {
+        const Result r = runTrox({"--data", dataSet.string(), "--mute", "--verbose", "--start", "202200"}, dir.path,
+                                 "dummy", c.environment);
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err.rfind("trox: drawn by ", 0), 0u) << c.name << ": " << r.err;
+        for (const std::string& text : c.said)
+            EXPECT_NE(r.err.find(text), std::string::npos) << c.name << ": no " << text << " in\n" << r.err;
+    }
+}
+
 TEST_F(ShowProgram, WithoutADisplayTheReportGoesToStandardError)
 {
     const Result empty = runTrox({"--mute"}, dir.path);

@@ -95,9 +95,8 @@ StackedTexture wave(Texture& t, float alpha, float phase)
 TEST(AdditiveStack, ShaderSumIsTheBlendedPasses)
 {
     TROX_REQUIRE_GL(sharedGl());
+    TROX_REQUIRE_SUM(sharedSums().stack);
     const StackSupport support = additiveStackSupport();
-    if (support.path != StackPath::shader)
-        GTEST_SKIP() << "no shader path on this driver";
     Textures t;
     struct Case {
         const char* name;
@@ -135,6 +134,7 @@ TEST(AdditiveStack, ShaderSumIsTheBlendedPasses)
 TEST(AdditiveStack, WavesOverOneQuadDifferFromTheGridOnlyByRounding)
 {
     TROX_REQUIRE_GL(sharedGl());
+    TROX_REQUIRE_SUM(sharedSums().stack);
     const StackSupport support = additiveStackSupport();
     if (!support.waveOffsets)
         GTEST_SKIP() << "no float textures for the wave offsets on this driver";
@@ -169,33 +169,6 @@ TEST(AdditiveStack, WavesOverOneQuadDifferFromTheGridOnlyByRounding)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-// Combiners add whole textures and round once: each term may move the result by half a step.
-TEST(AdditiveStack, CombinerSumDiffersOnlyByTheRoundingBetweenPasses)
-{
-    TROX_REQUIRE_GL(sharedGl());
-    const StackSupport support = additiveStackSupport();
-    if (support.path == StackPath::none)
-        GTEST_SKIP() << "no texture combiners on this driver";
-    const StackSupport combiners{StackPath::combiners, support.units};
-    Textures t;
-    const std::vector<StackedTexture> layers = {quad(*t.small, 1.0f),   quad(*t.target, 1.0f),
-                                                quad(*t.picture, 1.0f), quad(*t.small, 1.0f),
-                                                quad(*t.target, 1.0f),  wave(*t.picture, 1.0f, 2.0f)};
-    const Drawn d = drawBoth(layers, combiners);
-    const ColourDifference diff = colourDifference(d.oneByOne, d.stacked);
-    EXPECT_LE(diff.largest, 3);
-    EXPECT_LE(diff.mean, 0.75);
-
-    // Whole-step texels round to themselves: the sum is exact, white where it passes it.
-    const std::vector<StackedTexture> bright = {quad(*t.bright, 1.0f), quad(*t.bright, 1.0f)};
-    const Drawn exact = drawBoth(bright, combiners);
-    EXPECT_EQ(exact.oneByOne, exact.stacked);
-    const uint8_t* p = pixelAt(exact.stacked, 640, 320, 136);
-    EXPECT_EQ(p[0], 255);
-    EXPECT_EQ(p[1], 255);
-    EXPECT_EQ(p[2], 180);
-}
-
 // The scenes after the overlays rely on unit 0 replacing and on unit 1's combiner as
 // the reflective material left it.
 TEST(AdditiveStack, TextureUnitsComeBackAsTheyWere)
@@ -203,34 +176,31 @@ TEST(AdditiveStack, TextureUnitsComeBackAsTheyWere)
     TROX_REQUIRE_GL(sharedGl());
     const StackSupport support = additiveStackSupport();
     if (support.path == StackPath::none)
-        GTEST_SKIP() << "no texture combiners on this driver";
+        GTEST_SKIP() << "no shader path on this driver";
     Textures t;
-    for (StackPath path : {StackPath::combiners, support.path}) {
-        clearWindow(0, 0, 0);
-        glActiveTexture(GL_TEXTURE1);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_ADD_SIGNED);
-        glDisable(GL_TEXTURE_2D);
-        glActiveTexture(GL_TEXTURE0);
-        const std::vector<StackedTexture> layers(5, quad(*t.target, 1.0f));
-        drawAdditiveStack(layers.data(), int(layers.size()), {path, support.units}, 640, 480,
-                          fixedFrameGeometry(640, 480));
+    clearWindow(0, 0, 0);
+    glActiveTexture(GL_TEXTURE1);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_ADD_SIGNED);
+    glDisable(GL_TEXTURE_2D);
+    glActiveTexture(GL_TEXTURE0);
+    const std::vector<StackedTexture> layers(5, quad(*t.target, 1.0f));
+    drawAdditiveStack(layers.data(), int(layers.size()), support, 640, 480, fixedFrameGeometry(640, 480));
 
-        GLint value = 0;
-        glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
-        EXPECT_EQ(value, GL_TEXTURE0);
-        glGetIntegerv(GL_CURRENT_PROGRAM, &value);
-        EXPECT_EQ(value, 0);
-        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &value);
-        EXPECT_EQ(value, GL_REPLACE);
-        glActiveTexture(GL_TEXTURE1);
-        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-        glGetTexEnviv(GL_TEXTURE_ENV, GL_COMBINE_RGB, &value);
-        EXPECT_EQ(value, GL_ADD_SIGNED);
-        GLfloat scale = 0;
-        glGetTexEnvfv(GL_TEXTURE_ENV, GL_RGB_SCALE, &scale);
-        EXPECT_EQ(scale, 1.0f);
-        glActiveTexture(GL_TEXTURE0);
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    }
+    GLint value = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
+    EXPECT_EQ(value, GL_TEXTURE0);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &value);
+    EXPECT_EQ(value, 0);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &value);
+    EXPECT_EQ(value, GL_REPLACE);
+    glActiveTexture(GL_TEXTURE1);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_COMBINE_RGB, &value);
+    EXPECT_EQ(value, GL_ADD_SIGNED);
+    GLfloat scale = 0;
+    glGetTexEnvfv(GL_TEXTURE_ENV, GL_RGB_SCALE, &scale);
+    EXPECT_EQ(scale, 1.0f);
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

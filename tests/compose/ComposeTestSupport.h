@@ -2,6 +2,7 @@
 #pragma once
 
 #include "assets/Texture.h"
+#include "compose/SumProbe.h"
 #include "tests/support/HeadlessGl.h"
 
 #include <algorithm>
@@ -18,6 +19,20 @@ inline HeadlessGl& sharedGl()
     static HeadlessGl* gl = new HeadlessGl(640, 480);
     return *gl;
 }
+
+// What the shared context's probe showed of the summed paths. A test of a sum's bytes
+// holds only where the probe found the driver blending as the sum rounds.
+inline const SumVerdicts& sharedSums()
+{
+    static const SumVerdicts verdicts = probeSums();
+    return verdicts;
+}
+
+#define TROX_REQUIRE_SUM(verdict)                                                                 \
+    do {                                                                                          \
+        if (!(verdict).agrees)                                                                    \
+            GTEST_SKIP() << "this driver blends otherwise than the sum rounds: " << (verdict).why; \
+    } while (0)
 
 // An RGB picture texture with nearest sampling, texel (x, y) = colour(x, y); y = 0 is t = 0.
 inline std::unique_ptr<Texture> makeTexture(int width, int height,

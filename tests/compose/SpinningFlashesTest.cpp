@@ -142,6 +142,7 @@ Flashed flashed(const FlashRhythm& rhythm, Texture& fire, bool summed, bool fog 
 TEST(SummedFlashes, AreTheQuadsOneByOneWithinTheRounding)
 {
     TROX_REQUIRE_GL(sharedGl());
+    TROX_REQUIRE_SUM(sharedSums().flashes);
     auto fire = firePicture();
     struct Case {
         float beat, strength;

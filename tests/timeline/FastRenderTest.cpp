@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -35,6 +37,14 @@ std::vector<uint8_t> frameAt(FrameWorld& world, RenderMode mode, int ms)
 
 bool sawStack = false;
 
+// Each shortcut the frames reported with why it was not taken (empty where it was).
+std::map<std::string, std::set<std::string>> reported;
+
+void collectPath(const char* shortcut, const char* fallback, void*)
+{
+    reported[shortcut].insert(fallback ? fallback : "");
+}
+
 void watchForStack(const char* layer, bool begin, void*)
 {
     sawStack = sawStack || (begin && std::string(layer) == "overlay-stack");
@@ -42,7 +52,8 @@ void watchForStack(const char* layer, bool begin, void*)
 
 } // namespace
 
-// Within 4 in any channel of any pixel and 0.25 on average over the band.
+// Within 4 in any channel of any pixel and 0.25 on average over the band, on every
+// driver: where this context's probe turned a sum down, its layers go call by call.
 TEST(FastRender, DrawsTheLiteralPictureWithinRounding)
 {
     FrameWorld* world = FrameWorld::get();
@@ -72,7 +83,51 @@ TEST(FastRender, DrawsTheLiteralPictureWithinRounding)
         }
     }
     setRenderMode(RenderMode::fast);
-    EXPECT_GT(stacked, int(std::size(beats)) / 2) << "the fast mode hardly ever summed the overlays";
+    if (world->scene->sums.stack.agrees)
+        EXPECT_GT(stacked, int(std::size(beats)) / 2) << "the fast mode hardly ever summed the overlays";
+    else
+        EXPECT_EQ(stacked, 0) << "the overlays were summed though the probe said: " << world->scene->sums.stack.why;
+}
+
+// A context whose probe turned every sum and every shortcut resting on 8-bit passes
+// down draws its fast frames without them, says why, and then gives the literal bytes.
+TEST(FastRender, TakesOnlyWhatTheProbeKept)
+{
+    FrameWorld* world = FrameWorld::get();
+    TROX_REQUIRE_FRAME_WORLD(world);
+    const SumVerdicts probed = world->scene->sums;
+    world->scene->sums.stack = {false, "probe: stack made up"};
+    world->scene->sums.flashes = {false, "probe: flashes made up"};
+    world->scene->sums.eightBitPasses = {false, "probe: passes made up"};
+    struct Case {
+        const char* shortcut;
+        const char* why;
+    } expected[] = {
+        {"stack", "probe: stack made up"},        {"flashes", "probe: flashes made up"},
+        {"invisible", "probe: passes made up"},   {"hand-off", "probe: passes made up"},
+        {"nearest-first", "probe: passes made up"}, {"flat-fog", "probe: passes made up"},
+    };
+    reported.clear();
+    for (double beat : {47.0, 128.25, 256.3}) {
+        const std::vector<uint8_t> literal = frameAt(*world, RenderMode::literal, msAtBeat(beat));
+        setRenderMode(RenderMode::literal);
+        renderFrame(*world->scene, msAtBeat(30.0)); // the same feedback as the literal frame's
+        sawStack = false;
+        setFrameLayerHook(watchForStack, nullptr);
+        setFramePathHook(collectPath, nullptr);
+        setRenderMode(RenderMode::fast);
+        renderFrame(*world->scene, msAtBeat(beat));
+        setFramePathHook(nullptr, nullptr);
+        setFrameLayerHook(nullptr, nullptr);
+        const std::vector<uint8_t> fast = world->readWindow();
+        EXPECT_FALSE(sawStack) << "beat " << beat;
+        EXPECT_EQ(fast, literal) << "beat " << beat;
+    }
+    world->scene->sums = probed;
+    setRenderMode(RenderMode::fast);
+    for (const Case& c : expected)
+        EXPECT_EQ(reported[c.shortcut], std::set<std::string>{c.why}) << c.shortcut;
+    EXPECT_TRUE(reported["culling"].count("")) << "an exact shortcut that holds in any arithmetic was dropped";
 }
 
 // The fast mode draws slot 3 straight into its texture and the reductions into a sheet

@@ -1,6 +1,8 @@
 // The frame tests' shared scene: the default pictures and meshes as plain files.
 #include "tests/timeline/FrameWorld.h"
 
+#include "timeline/RenderFrame.h"
+
 #include "tests/support/TempDir.h"
 #include "tools/assets/DataSet.h"
 
@@ -54,6 +56,7 @@ FrameWorld::FrameWorld() : gl(640, 480)
     std::filesystem::current_path(folder.path);
     scene = std::make_unique<DemoScene>(&window);
     std::filesystem::current_path(before);
+    proveSums(*scene);
 }
 
 FrameWorld* FrameWorld::get()

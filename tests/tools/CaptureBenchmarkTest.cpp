@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -46,9 +48,11 @@ TEST(CaptureBenchmark, NamesTheDriverAndEachShortcutsFrames)
         std::vector<const char*> present; // regular expressions the line must match
         std::vector<const char*> absent;
     } cases[] = {
+        // Which sums the frames take follows this driver's probe, checked below.
         {"fast", "", "",
-         {"^paths: renderer [^;]+; the stack can sum by shader;", "; stack: 200 summed, 0 literal",
-          "; flashes: 200 summed, 0 literal", "; culling: 200 taken, 0 literal", "; targets: 200 taken, 0 literal"},
+         {"^paths: renderer [^;]+; version [^;]+; the stack can sum by shader; overlay stack [^;]+; beat flashes "
+          "[^;]+; probed in [0-9.]+ ms;",
+          "; culling: 200 taken, 0 literal", "; targets: 200 taken, 0 literal"},
          {"literal path"}},
         // The reference path takes no shortcut at all, the exact ones included.
         {"literal", "", "--literal",
@@ -56,10 +60,12 @@ TEST(CaptureBenchmark, NamesTheDriverAndEachShortcutsFrames)
           "; invisible: 0 taken, 200 literal", "; depth-test: 0 taken, 200 literal", "; culling: 0 taken, 200 literal",
           "; flat-fog: 0 taken, 200 literal", "; targets: 0 taken, 200 literal"},
          {" [1-9][0-9]* (taken|summed)"}},
-        // A GL 1.5 context has no GLSL: the flashes cannot be summed and the stack sums
-        // only whole textures with the combiners.
+        // A GL 1.5 context has no GLSL: neither sum can be made, every overlay and
+        // flash goes call by call.
         {"no shaders", "MESA_GL_VERSION_OVERRIDE=1.5", "",
-         {"; the stack can sum by texture combiners \\(no shaders\\);",
+         {"; the stack can sum by none \\(no shaders\\); overlay stack call by call \\(no shaders\\); beat "
+          "flashes call by call \\(no shader\\)",
+          "; stack: 0 summed, 200 literal \\(no shaders 200\\)",
           "; flashes: 0 summed, 200 literal \\(no shader 200\\)", "; culling: 200 taken, 0 literal"},
          {"by shader"}},
     };
@@ -69,5 +75,14 @@ TEST(CaptureBenchmark, NamesTheDriverAndEachShortcutsFrames)
             EXPECT_TRUE(std::regex_search(line, std::regex(pattern))) << c.name << ": no " << pattern << " in\n" << line;
         for (const char* pattern : c.absent)
             EXPECT_FALSE(std::regex_search(line, std::regex(pattern))) << c.name << ": " << pattern << " in\n" << line;
+        if (std::string_view(c.name) != "fast")
+            continue;
+        // A sum the probe kept is taken in every frame; one it turned down in none, with its reason.
+        for (const auto& [layer, counted] : {std::pair{"overlay stack", "stack"}, std::pair{"beat flashes", "flashes"}}) {
+            const bool kept = line.find(std::string(layer) + " summed by shader;") != std::string::npos;
+            const std::string expected = std::string("; ") + counted +
+                (kept ? ": 200 summed, 0 literal" : ": 0 summed, 200 literal (probe: ");
+            EXPECT_NE(line.find(expected), std::string::npos) << layer << ": no " << expected << " in\n" << line;
+        }
     }
 }

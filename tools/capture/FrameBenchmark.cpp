@@ -7,6 +7,7 @@
 #include "tools/capture/Progress.h"
 #include "timeline/FrameHooks.h"
 #include "timeline/StackedOverlays.h"
+#include "timeline/SumReport.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -59,11 +60,14 @@ void countPath(const char* shortcut, const char* fallback, void* user)
         ++counts->taken[shortcut];
 }
 
-// One line: the driver, how the stack sums, then each shortcut's frames.
-void printPaths(const PathCounts& counts)
+// One line: the driver, how the stack could sum, what the probe chose, then each
+// shortcut's frames.
+void printPaths(const PathCounts& counts, const SumVerdicts& sums)
 {
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    std::printf("paths: renderer %s; the stack can sum by %s", renderer ? renderer : "(unknown)", stackPathName());
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    std::printf("paths: renderer %s; version %s; the stack can sum by %s; %s", renderer ? renderer : "(unknown)",
+                version ? version : "(unknown)", stackPathName(), summedLayersText(sums).c_str());
     for (const std::string& name : counts.order) {
         const bool summed = name == "stack" || name == "flashes";
         const auto taken = counts.taken.find(name);
@@ -141,6 +145,6 @@ int runFrameBenchmark(ShowRenderer& show, const CaptureRequest& r)
                 s.p95, s.p99, s.max, s.mean, double(count) * 1000.0 / wallMs);
     std::printf("benchmark: frames=%lld median_ms=%.3f p95_ms=%.3f p99_ms=%.3f max_ms=%.3f realtime=%.3f\n",
                 static_cast<long long>(count), s.median, s.p95, s.p99, s.max, realtime);
-    printPaths(paths);
+    printPaths(paths, show.sums());
     return 0;
 }

@@ -104,6 +104,11 @@ void ShowRenderer::renderSettled(int32_t ms, const FrameRate& rate)
 }
 
 int ShowRenderer::width() const { return started ? theWindow->width : 0; }
+
+SumVerdicts ShowRenderer::sums() const
+{
+    return started && theApp->scene ? theApp->scene->sums : SumVerdicts{};
+}
 int ShowRenderer::height() const { return started ? theWindow->height : 0; }
 int ShowRenderer::bandBottom() const { return started ? theApp->scene->layout().letterbox.y : 0; }
 int ShowRenderer::bandHeight() const { return started ? theApp->scene->layout().letterbox.height : 0; }

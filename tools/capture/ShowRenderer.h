@@ -3,6 +3,8 @@
 // time, each read back before it is presented.
 #pragma once
 
+#include "assets/SumVerdicts.h"
+
 #include "tools/capture/FrameClock.h"
 
 #include <cstdint>
@@ -46,6 +48,8 @@ public:
     int bandBottom() const;
     int bandHeight() const;
     std::string musicPath() const;
+    // What this context's probe found of the summed paths.
+    SumVerdicts sums() const;
 
 private:
     std::unique_ptr<Desktop> backend;
