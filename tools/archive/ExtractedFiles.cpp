@@ -56,16 +56,6 @@ bool setFacts(int fd, const EntryFacts& facts)
     return ok;
 }
 
-// The directory as a path the staged file can open without walking any link.
-std::string throughDescriptor(int fd, const std::string& fallback)
-{
-    static const bool procMounted = [] {
-        struct stat st {};
-        return ::stat("/proc/self/fd", &st) == 0 && S_ISDIR(st.st_mode);
-    }();
-    return procMounted ? "/proc/self/fd/" + std::to_string(fd) : fallback;
-}
-
 } // namespace
 
 bool linkStaysInside(const std::string& relative, const std::string& target, std::string* why)
@@ -165,11 +155,11 @@ bool ExtractTarget::openFile(const std::string& relative, std::string* why)
     int dir = openParents(parts, parts.size() - 1, why);
     if (dir < 0)
         return false;
-    // A file that exists shows at the commit, which never replaces it without -f.
-    std::string folder = throughDescriptor(dir, root + (parts.size() > 1 ? "/" + joined(parts, parts.size() - 1) : ""));
+    // A file that exists shows at the commit, which never replaces it without -f. The
+    // staged file is made in the walked directory itself, so no link is followed.
     std::string error;
-    if (!staged.open(folder + "/" + parts.back(), overwrite ? output::Existing::replace : output::Existing::keep,
-                     &error)) {
+    if (!staged.openIn(dir, shown(relative), overwrite ? output::Existing::replace : output::Existing::keep,
+                       &error)) {
         *why = "cannot write " + shown(relative) + ": " + std::strerror(errno);
         return false;
     }
