@@ -103,34 +103,38 @@ bool UnpackDecoder::decodeLzRun(bool& tableSwitch)
     int64_t left = remaining;
     // Locals, as the byte stores below could otherwise alias any member.
     uint8_t* const out = window;
-    const uint32_t flushAt = flushPos;
+    const DecodeTable& literals = ld;
+    // The last position a symbol may start at: the longest symbol still fits the
+    // window, and stops short of the undelivered bytes by the flush margin (the main
+    // loop's flush check, which cannot come true before it).
+    const uint32_t gap = (flushPos - pos) & windowMask;
+    const int64_t posLimit = std::min<int64_t>(windowSize - longestSymbolOutput,
+                                               int64_t(pos) + (gap == 0 ? windowSize : gap) - flushMargin);
     bool any = false;
-    while (left >= 0 && bitPos <= stopBit && pos + longestSymbolOutput <= windowSize) {
-        if (((flushAt - pos) & windowMask) < flushMargin && flushAt != pos)
-            break;
+    while (left >= 0 && bitPos <= stopBit && pos <= posLimit) {
         LoadedBits b{loadBits(in.bytes, bitPos)};
-        uint32_t s = b.symbol(ld);
+        uint32_t s = b.symbol(literals);
         any = true;
         if (s < 256) {
             out[pos++] = uint8_t(s);
             --left;
             // More literals from the same load while it holds a peek's 16 bits, each
-            // after the same checks as a symbol of its own: the write checks come to
-            // the last position a symbol may start at.
-            const uint32_t start = pos - 1;
-            const uint32_t gap = (flushAt - start) & windowMask;
-            const int64_t room = std::min<int64_t>({left + 1, int64_t(windowSize - longestSymbolOutput - start),
-                                                    int64_t(gap == 0 ? windowSize : gap) - flushMargin});
-            const uint32_t lastStart = start + uint32_t(std::max<int64_t>(room, 0));
-            while (b.used <= 41 && pos <= lastStart && bitPos + b.used <= stopBit) {
-                uint32_t q = ld.quick[(uint32_t((b.w << b.used) >> 48) & 0xFFFE) >> (16 - DecodeTable::quickBits)];
-                if (q == 0 || (q >> 4) >= 256)
+            // within the bounds of a symbol of its own; the load is kept shifted to the
+            // next code, so each literal waits on one lookup and one shift.
+            const int64_t lastStart = std::min<int64_t>(posLimit, int64_t(pos) + left);
+            const uint32_t lastUsed = std::min<uint32_t>(41, stopBit - bitPos);
+            uint64_t rest = b.w << b.used;
+            uint32_t used = b.used;
+            while (used <= lastUsed && pos <= lastStart) {
+                const uint32_t q = literals.quick[rest >> (64 - DecodeTable::quickBits)];
+                if (q == 0 || q >= 256u << 4)
                     break;
-                b.used += q & 15;
+                rest <<= q & 15;
+                used += q & 15;
                 out[pos++] = uint8_t(q >> 4);
                 --left;
             }
-            bitPos += b.used;
+            bitPos += used;
             continue;
         }
         if (s == 269) {
