@@ -16,6 +16,7 @@
 #include <set>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 namespace fs = std::filesystem;
 using kit::Bytes;
@@ -99,7 +100,21 @@ TEST(ArchiveRead, AttributesAreReadByTheRulesOfTheHostThatMadeTheEntry)
     }
 }
 
-// A mode that the umask would give a new file anyway, and one it would not.
+// A default ACL giving read and write to all: new files below get 0666 whatever the umask.
+bool giveDefaultAcl(const fs::path& directory)
+{
+    const struct {
+        uint32_t version = 2;
+        struct {
+            uint16_t tag, perm;
+            uint32_t id;
+        } entries[3] = {{0x01, 6, ~0u}, {0x04, 6, ~0u}, {0x20, 6, ~0u}}; // owner, group, others
+    } acl;
+    return ::setxattr(directory.c_str(), "system.posix_acl_default", &acl, sizeof acl, 0) == 0;
+}
+
+// A mode that the umask (or a default ACL) would give a new file anyway, and one it
+// would not.
 TEST(ArchiveRead, UnixModesComeOutExactWhateverTheUmask)
 {
     TempDir dir("trox-archive-read");
@@ -108,6 +123,14 @@ TEST(ArchiveRead, UnixModesComeOutExactWhateverTheUmask)
     ASSERT_EQ(x.status, 0) << x.err;
     EXPECT_EQ(fs::status(dir.path / "out/open.txt").permissions(), fs::perms(0644));
     EXPECT_EQ(fs::status(dir.path / "out/own.txt").permissions(), fs::perms(0600));
+
+    fs::create_directory(dir.path / "acl");
+    if (!giveDefaultAcl(dir.path / "acl"))
+        GTEST_SKIP() << "this file system takes no default ACL";
+    x = tool(dir, "x a.rar -o acl", {}, "umask 022 &&");
+    ASSERT_EQ(x.status, 0) << x.err;
+    EXPECT_EQ(fs::status(dir.path / "acl/open.txt").permissions(), fs::perms(0644));
+    EXPECT_EQ(fs::status(dir.path / "acl/own.txt").permissions(), fs::perms(0600));
 }
 
 uint32_t dosTime(int year, int month, int day, int hour, int minute, int second)

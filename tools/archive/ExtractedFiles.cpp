@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -46,33 +44,19 @@ std::string joined(const std::vector<std::string>& parts, size_t count)
     return s;
 }
 
-// asMade: the mode the file already has (-1: unknown), which needs no change.
-bool setFacts(int fd, const EntryFacts& facts, int asMade = -1)
+// A new file's mode is most often the one asked for already (the umask's, or a
+// default ACL's): asking the file is a read, where setting it changes the inode.
+bool setFacts(int fd, const EntryFacts& facts, bool askFirst = false)
 {
     bool ok = true;
-    if (facts.mode >= 0 && facts.mode != asMade)
+    struct stat st {};
+    if (facts.mode >= 0 && !(askFirst && ::fstat(fd, &st) == 0 && int(st.st_mode & 07777) == facts.mode))
         ok = ::fchmod(fd, mode_t(facts.mode)) == 0;
     if (facts.mtime >= 0) {
         const timespec times[2] = {{facts.mtime, 0}, {facts.mtime, 0}};
         ok = ::futimens(fd, times) == 0 && ok;
     }
     return ok;
-}
-
-// The process's umask, read without changing it (setting it back would race with
-// other threads' files); -1 when the system does not say.
-int currentUmask()
-{
-    std::FILE* status = std::fopen("/proc/self/status", "re");
-    if (!status)
-        return -1;
-    char line[256];
-    int mask = -1;
-    while (mask < 0 && std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, "Umask:", 6) == 0)
-            mask = int(std::strtol(line + 6, nullptr, 8));
-    std::fclose(status);
-    return mask;
 }
 
 } // namespace
@@ -107,9 +91,6 @@ ExtractTarget::ExtractTarget(std::string directory, bool overwrite) : root(std::
 {
     // Thousands of files, each synced on its own, would take most of the time.
     staged.leaveSyncToSystem();
-    // Most entries ask for the mode a new file gets anyway: no call to set it then.
-    const int mask = currentUmask();
-    stagedMode = mask < 0 ? -1 : 0666 & ~mask;
 }
 
 ExtractTarget::~ExtractTarget()
@@ -200,7 +181,7 @@ void ExtractTarget::write(const uint8_t* bytes, size_t count)
 bool ExtractTarget::commitFile(const EntryFacts& facts, std::string* why)
 {
     const std::string target = shown(stagedRelative);
-    if (writeError == 0 && !setFacts(staged.fd(), facts, stagedMode))
+    if (writeError == 0 && !setFacts(staged.fd(), facts, true))
         writeError = errno;
     std::string error;
     if (writeError != 0 || !staged.commit(&error)) {

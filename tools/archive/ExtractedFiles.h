@@ -55,7 +55,6 @@ private:
     output::StagedFile staged;
     std::string stagedRelative;
     int writeError = 0; // errno of the first failed write of the staged file
-    int stagedMode = -1; // the permission bits a staged file is made with; -1: unknown
     struct Later {
         std::string relative;
         EntryFacts facts;
