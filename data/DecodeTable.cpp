@@ -20,7 +20,7 @@ struct LengthWalk {
 };
 
 // The slow path's result for every short peek, so the quick table changes nothing.
-void buildQuick(DecodeTable& t)
+void walkQuick(DecodeTable& t)
 {
     constexpr int shift = 16 - DecodeTable::quickBits;
     LengthWalk first{t}, last{t};
@@ -45,6 +45,22 @@ void buildQuick(DecodeTable& t)
     }
 }
 
+// A code that fits its 16 bits (as every sound encoder's does) gives each short
+// code the aligned run of tops it covers, the walk's answer at a fraction of its cost.
+void fillQuick(DecodeTable& t, const uint32_t (&n)[16])
+{
+    constexpr int shift = 16 - DecodeTable::quickBits;
+    std::memset(t.quick, 0, sizeof t.quick);
+    for (int b = 1; b <= DecodeTable::quickBits; ++b) {
+        const uint32_t span = 1u << (DecodeTable::quickBits - b);
+        uint32_t top = t.limits[b - 1] >> shift;
+        for (uint32_t k = 0; k < n[b]; ++k, top += span) {
+            const uint16_t q = uint16_t(t.symbols[t.starts[b] + k] << 4 | b);
+            std::fill_n(t.quick + top, span, q);
+        }
+    }
+}
+
 } // namespace
 
 void buildDecodeTable(const uint8_t* lengths, DecodeTable& t, int count)
@@ -56,12 +72,13 @@ void buildDecodeTable(const uint8_t* lengths, DecodeTable& t, int count)
     n[0] = 0;
 
     uint32_t next[16] = {};
-    uint64_t code = 0;
+    uint64_t code = 0, end = 0; // end: the codes' reach in 16 bits, unclamped
     t.limits[0] = 0;
     t.starts[0] = 0;
     for (int b = 1; b < 16; ++b) {
         code = 2 * (code + n[b]);
-        t.limits[b] = uint32_t(std::min<uint64_t>(code << (15 - b), 0xFFFF));
+        end = code << (15 - b);
+        t.limits[b] = uint32_t(std::min<uint64_t>(end, 0xFFFF));
         t.starts[b] = t.starts[b - 1] + n[b - 1];
         next[b] = t.starts[b];
     }
@@ -70,5 +87,8 @@ void buildDecodeTable(const uint8_t* lengths, DecodeTable& t, int count)
         if (int b = lengths[i] & 15)
             t.symbols[next[b]++] = uint32_t(i);
     t.symbolCount = count;
-    buildQuick(t);
+    if (end <= 0x10000)
+        fillQuick(t, n);
+    else
+        walkQuick(t);
 }

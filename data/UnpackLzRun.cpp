@@ -40,6 +40,51 @@ struct LoadedBits {
 
 constexpr uint32_t longestSymbolOutput = 262; // bytes: the longest match with its additions
 
+template <size_t n>
+[[gnu::always_inline]] inline void move(uint8_t* dst, const uint8_t* src, uint32_t at)
+{
+    std::memcpy(dst + at, src + at, n);
+}
+
+// Copies in steps of `step` bytes, the last step ending at the length: each step
+// reads only bytes written before it, since the distance is at least the step.
+template <size_t step>
+[[gnu::always_inline]] inline void copySteps(uint8_t* dst, const uint8_t* src, uint32_t length)
+{
+    uint32_t i = 0;
+    for (; i + step < length; i += step)
+        move<step>(dst, src, i);
+    move<step>(dst, src, length - step);
+}
+
+// A match inside the window as a byte-by-byte copy leaves it (src = dst - distance,
+// length >= 2), but in a few wide moves: where the length is within the distance
+// source and destination are apart, so two moves that overlap each other cover it.
+[[gnu::always_inline]] inline void copyMatch(uint8_t* dst, const uint8_t* src, uint32_t length, uint32_t distance)
+{
+    if (length <= distance && length <= 16) {
+        if (length >= 8) {
+            move<8>(dst, src, 0);
+            move<8>(dst, src, length - 8);
+        } else if (length >= 4) {
+            move<4>(dst, src, 0);
+            move<4>(dst, src, length - 4);
+        } else {
+            move<2>(dst, src, 0);
+            move<2>(dst, src, length - 2);
+        }
+    } else if (distance >= 16) {
+        copySteps<16>(dst, src, length);
+    } else if (distance >= 8) {
+        copySteps<8>(dst, src, length);
+    } else if (distance == 1) {
+        std::memset(dst, src[0], length);
+    } else {
+        for (uint32_t i = 0; i < length; ++i)
+            dst[i] = src[i];
+    }
+}
+
 } // namespace
 
 // Decodes LZ symbols for as long as none of the checks the main loop makes before
@@ -56,33 +101,40 @@ bool UnpackDecoder::decodeLzRun(bool& tableSwitch)
     uint32_t bitPos = uint32_t(in.inPos * 8 + in.inBit);
     uint32_t pos = writePos;
     int64_t left = remaining;
+    // Locals, as the byte stores below could otherwise alias any member.
+    uint8_t* const out = window;
+    const DecodeTable& literals = ld;
+    // The last position a symbol may start at: the longest symbol still fits the
+    // window, and stops short of the undelivered bytes by the flush margin (the main
+    // loop's flush check, which cannot come true before it).
+    const uint32_t gap = (flushPos - pos) & windowMask;
+    const int64_t posLimit = std::min<int64_t>(windowSize - longestSymbolOutput,
+                                               int64_t(pos) + (gap == 0 ? windowSize : gap) - flushMargin);
     bool any = false;
-    while (left >= 0 && bitPos <= stopBit && pos + longestSymbolOutput <= windowSize) {
-        if (((flushPos - pos) & windowMask) < flushMargin && flushPos != pos)
-            break;
+    while (left >= 0 && bitPos <= stopBit && pos <= posLimit) {
         LoadedBits b{loadBits(in.bytes, bitPos)};
-        uint32_t s = b.symbol(ld);
+        uint32_t s = b.symbol(literals);
         any = true;
         if (s < 256) {
-            window[pos++] = uint8_t(s);
+            out[pos++] = uint8_t(s);
             --left;
             // More literals from the same load while it holds a peek's 16 bits, each
-            // after the same checks as a symbol of its own: the write checks come to
-            // the last position a symbol may start at.
-            const uint32_t start = pos - 1;
-            const uint32_t gap = (flushPos - start) & windowMask;
-            const int64_t room = std::min<int64_t>({left + 1, int64_t(windowSize - longestSymbolOutput - start),
-                                                    int64_t(gap == 0 ? windowSize : gap) - flushMargin});
-            const uint32_t lastStart = start + uint32_t(std::max<int64_t>(room, 0));
-            while (b.used <= 41 && pos <= lastStart && bitPos + b.used <= stopBit) {
-                uint32_t q = ld.quick[(uint32_t((b.w << b.used) >> 48) & 0xFFFE) >> (16 - DecodeTable::quickBits)];
-                if (q == 0 || (q >> 4) >= 256)
+            // within the bounds of a symbol of its own; the load is kept shifted to the
+            // next code, so each literal waits on one lookup and one shift.
+            const int64_t lastStart = std::min<int64_t>(posLimit, int64_t(pos) + left);
+            const uint32_t lastUsed = std::min<uint32_t>(41, stopBit - bitPos);
+            uint64_t rest = b.w << b.used;
+            uint32_t used = b.used;
+            while (used <= lastUsed && pos <= lastStart) {
+                const uint32_t q = literals.quick[rest >> (64 - DecodeTable::quickBits)];
+                if (q == 0 || q >= 256u << 4)
                     break;
-                b.used += q & 15;
-                window[pos++] = uint8_t(q >> 4);
+                rest <<= q & 15;
+                used += q & 15;
+                out[pos++] = uint8_t(q >> 4);
                 --left;
             }
-            bitPos += b.used;
+            bitPos += used;
             continue;
         }
         if (s == 269) {
@@ -117,23 +169,12 @@ bool UnpackDecoder::decodeLzRun(bool& tableSwitch)
         lastLength = length;
         left -= length;
         const uint32_t from = (pos - distance) & windowMask;
-        if (from < pos && pos + length <= windowSize) {
-            // As byte by byte (see copy): steps no longer than the distance.
-            uint8_t* dst = window + pos;
-            const uint8_t* src = window + from;
-            uint32_t i = 0;
-            if (distance >= 16)
-                for (; i + 16 <= length; i += 16)
-                    std::memcpy(dst + i, src + i, 16);
-            else if (distance >= 8)
-                for (; i + 8 <= length; i += 8)
-                    std::memcpy(dst + i, src + i, 8);
-            for (; i < length; ++i)
-                dst[i] = src[i];
+        if (from < pos && length >= 2 && pos + length <= windowSize) {
+            copyMatch(out + pos, out + from, length, distance);
             pos += length;
         } else {
             for (uint32_t i = 0; i < length; ++i) {
-                window[pos] = window[(pos - distance) & windowMask];
+                out[pos] = out[(pos - distance) & windowMask];
                 pos = (pos + 1) & windowMask;
             }
         }

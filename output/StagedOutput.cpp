@@ -6,7 +6,9 @@
 #include "output/Interrupts.h"
 #include "output/Removals.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -45,6 +47,23 @@ Place placeOf(const std::string& path)
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
+// Seeded once from the system, then a mixed counter: a call to the system for each of
+// thousands of names would cost more than the names' files. A clash only retries.
+uint64_t randomBits()
+{
+    static const uint64_t seed = [] {
+        uint64_t s = 0;
+        if (::getrandom(&s, sizeof s, 0) != ssize_t(sizeof s))
+            s = uint64_t(std::rand()) << 32 ^ uint64_t(::getpid());
+        return s;
+    }();
+    static std::atomic<uint64_t> counter{0};
+    uint64_t z = seed + 0x9E3779B97F4A7C15u * ++counter; // splitmix64
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+}
+
 // ".STEM-XXXXXX.EXT", or ".NAME-XXXXXX" for a folder, the X random letters and digits.
 std::string temporaryName(const std::string& name, bool keepExtension)
 {
@@ -53,17 +72,14 @@ std::string temporaryName(const std::string& name, bool keepExtension)
     const std::string stem = hasExtension ? name.substr(0, dot) : name;
     const std::string extension = hasExtension ? name.substr(dot) : "";
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    unsigned char random[6] = {};
-    if (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random))
-        for (unsigned char& r : random)
-            r = static_cast<unsigned char>(std::rand());
+    uint64_t random = randomBits();
     std::string suffix;
-    for (unsigned char r : random)
-        suffix += letters[r % (sizeof letters - 1)];
+    for (int i = 0; i < 6; ++i, random >>= 8)
+        suffix += letters[(random & 0xFF) % (sizeof letters - 1)];
     return "." + stem + "-" + suffix + extension;
 }
 
-int openFolder(const std::string& finalPath, Place* place, std::string* error)
+int openFolder(const std::string& finalPath, int given, Place* place, std::string* error)
 {
     *place = placeOf(finalPath);
     if (place->name.empty() || place->name == "." || place->name == "..") {
@@ -71,7 +87,8 @@ int openFolder(const std::string& finalPath, Place* place, std::string* error)
         *error = "cannot write " + finalPath + ": it names no file";
         return -1;
     }
-    const int fd = ::open(place->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = given >= 0 ? ::fcntl(given, F_DUPFD_CLOEXEC, 0)
+                              : ::open(place->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         *error = failure("cannot write " + finalPath, errno);
     return fd;
@@ -156,7 +173,8 @@ Staging& Staging::operator=(Staging&& other) noexcept
 }
 
 bool Staging::stage(const std::string& finalPath, Existing whenExisting, bool folderWanted,
-                    bool (*make)(int folderFd, const char* name, void* context), void* context, std::string* error)
+                    bool (*make)(int folderFd, const char* name, void* context), void* context, std::string* error,
+                    int heldFolder)
 {
     drop();
     ownInterrupts();
@@ -164,7 +182,7 @@ bool Staging::stage(const std::string& finalPath, Existing whenExisting, bool fo
     while (folderWanted && trimmed.size() > 1 && trimmed.back() == '/')
         trimmed.pop_back();
     Place place;
-    folder = openFolder(trimmed, &place, error);
+    folder = openFolder(trimmed, heldFolder, &place, error);
     if (folder < 0)
         return false;
     // Registered before it exists, so that no signal can leave it behind.
@@ -266,13 +284,18 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept
 
 bool StagedFile::open(const std::string& finalPath, Existing whenExisting, std::string* error)
 {
+    return openIn(-1, finalPath, whenExisting, error);
+}
+
+bool StagedFile::openIn(int folderFd, const std::string& finalPath, Existing whenExisting, std::string* error)
+{
     discard();
     auto make = [](int folderFd, const char* n, void* into) {
         int& fd = *static_cast<int*>(into);
         fd = ::openat(folderFd, n, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         return fd >= 0;
     };
-    return stage(finalPath, whenExisting, false, make, &descriptor, error);
+    return stage(finalPath, whenExisting, false, make, &descriptor, error, folderFd);
 }
 
 std::FILE* StagedFile::stream()

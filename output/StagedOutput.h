@@ -47,8 +47,10 @@ protected:
     Staging& operator=(Staging&& other) noexcept;
 
     // Makes the temporary through make(folderFd, name), which returns false with errno.
+    // heldFolder >= 0 is the final path's folder, already open: a copy of it is kept.
     bool stage(const std::string& finalPath, Existing whenExisting, bool isFolder,
-               bool (*make)(int folderFd, const char* name, void* context), void* context, std::string* error);
+               bool (*make)(int folderFd, const char* name, void* context), void* context, std::string* error,
+               int heldFolder = -1);
     // Renames the synced temporary to the final path as `existing` allows.
     bool place(std::string* error);
     // Removes the temporary, if any, and closes its folder.
@@ -76,6 +78,10 @@ public:
 
     // Makes the empty temporary for finalPath; false (nothing made) when it cannot.
     bool open(const std::string& finalPath, Existing existing, std::string* error);
+    // The same in a folder the caller holds open (folderFd stays the caller's):
+    // finalPath's last part is the name in it, the whole path what errors show.
+    // Spares opening the folder again by name for each of many files.
+    bool openIn(int folderFd, const std::string& finalPath, Existing existing, std::string* error);
 
     // The temporary, for writers that open a file by name (they must write to this very
     // file, not replace it); empty when none is open.

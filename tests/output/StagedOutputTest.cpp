@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -121,6 +122,33 @@ TEST(StagedFile, WhatIsNotCommittedGoesAndThePreviousFileStays)
     moved.discard();
     EXPECT_EQ(bytes("previous"), readFileBytes(target));
     EXPECT_EQ(std::vector<std::string>{"5.mp3"}, namesIn(dir.path));
+}
+
+// The folder is the one held open, wherever its path leads by the time of the commit,
+// and it stays the caller's to use and close.
+TEST(StagedFile, OpenedInAHeldFolderLandsThereAndLeavesItOpen)
+{
+    TempDir dir;
+    fs::create_directory(dir.file("held"));
+    fs::create_directory(dir.file("elsewhere"));
+    const int held = ::open(dir.file("held").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    std::string error;
+    StagedFile file;
+    ASSERT_TRUE(file.openIn(held, dir.file("held/a.txt"), Existing::keep, &error)) << error;
+    fs::rename(dir.file("held"), dir.file("moved"));
+    fs::create_directory_symlink("elsewhere", dir.file("held"));
+    ASSERT_TRUE(file.write("bytes", 5, &error)) << error;
+    ASSERT_TRUE(file.commit(&error)) << error;
+    EXPECT_EQ(bytes("bytes"), readFileBytes(dir.file("moved/a.txt")));
+    EXPECT_TRUE(namesIn(dir.file("elsewhere")).empty());
+
+    // Keep holds in a held folder too, and the error names the path it was given.
+    ASSERT_TRUE(file.openIn(held, "shown/a.txt", Existing::keep, &error)) << error;
+    EXPECT_FALSE(file.commit(&error));
+    EXPECT_NE(std::string::npos, error.find("shown/a.txt")) << error;
+    EXPECT_EQ(std::vector<std::string>{"a.txt"}, namesIn(dir.file("moved")));
+    EXPECT_EQ(0, ::close(held));
 }
 
 TEST(StagedFile, SaysWhyWhenItCannotStart)

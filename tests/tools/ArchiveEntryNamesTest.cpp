@@ -32,6 +32,28 @@ TEST(WideNames, EachKindOfCharacterDecodes)
         EXPECT_EQ(decodeStoredName(c.stored), c.name) << c.what;
 }
 
+// Names made on DOS, OS/2 and Windows without a wide part are in the DOS code page;
+// a Unix name's bytes are the file system's own.
+TEST(WideNames, DosTextIsReadInTheDosCodePage)
+{
+    struct Case {
+        const char* what;
+        std::string stored;
+        bool oemText;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"text only", "caf\x82.txt", true, "café.txt"},
+        {"letters, lines and signs", "\x8E\xE1\xB3\xC9\xF8\xFF", true, "Äß│╔°\u00A0"},
+        {"an empty wide part", "\x9A" "ber\0"s, true, "Über"},
+        {"the wide part first", "caf\x82.txt\0\x00\x00" "caf\xE9\x00.txt"s, true, "café.txt"},
+        {"ASCII alike", "plain\\a.txt", true, "plain\\a.txt"},
+        {"Unix bytes as they are", "caf\xC3\xA9.txt", false, "caf\xC3\xA9.txt"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decodeStoredName(c.stored, c.oemText), c.name) << c.what;
+}
+
 TEST(EntryPaths, SelectionIsExactByPathDirectoryOrPattern)
 {
     struct Case {

@@ -35,6 +35,25 @@ TEST(ArchiveRead, TheWidePartOfATwoPartNameIsTheName)
     EXPECT_EQ(tool(dir, "cat w.rar café.txt").outText(), "coffee");
 }
 
+TEST(ArchiveRead, ADosNameWithoutAWidePartIsInTheDosCodePage)
+{
+    TempDir dir("trox-archive-read");
+    // 0x82 is é in code page 437; the Windows entry has the flag of a two-part name
+    // but no wide part.
+    Entry dos = dosEntry("caf\x82.txt", "coffee", 0x20);
+    Entry windows = dosEntry("docs\\\x9A" "ber.txt", "about", 0x20, 2);
+    windows.flags = 0x0200;
+    put(dir, "o.rar", archiveOf({dos, windows}));
+    ToolRun l = tool(dir, "l o.rar");
+    EXPECT_TRUE(has(l.outText(), " café.txt\n")) << l.outText();
+    EXPECT_TRUE(has(l.outText(), " docs\\Über.txt\n")) << l.outText();
+    ToolRun x = tool(dir, "x o.rar -o out");
+    EXPECT_EQ(x.status, 0) << x.err;
+    EXPECT_EQ(filesIn(dir.path / "out"), (std::set<std::string>{"café.txt", "docs/Über.txt"}));
+    EXPECT_EQ(readText(dir.path / "out" / "docs" / "Über.txt"), "about");
+    EXPECT_EQ(tool(dir, "cat o.rar café.txt").outText(), "coffee");
+}
+
 TEST(ArchiveRead, ListingsShowDatesModesAndTheTechnicalFields)
 {
     TempDir dir("trox-archive-read");

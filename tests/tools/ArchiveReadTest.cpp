@@ -5,6 +5,7 @@
 #include "tests/data/ArchiveKit.h"
 #include "tests/tools/ArchiveToolRun.h"
 #include "tests/tools/HandMadeArchives.h"
+#include "tools/archive/EntryAttributes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,9 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <cstdlib>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 namespace fs = std::filesystem;
 using kit::Bytes;
@@ -95,6 +98,109 @@ TEST(ArchiveRead, AttributesAreReadByTheRulesOfTheHostThatMadeTheEntry)
         }
         EXPECT_TRUE(has(tool(dir, "l a.rar").outText(), c.listed)) << tool(dir, "l a.rar").outText();
     }
+}
+
+// A default ACL giving read and write to all: new files below get 0666 whatever the umask.
+bool giveDefaultAcl(const fs::path& directory)
+{
+    const struct {
+        uint32_t version = 2;
+        struct {
+            uint16_t tag, perm;
+            uint32_t id;
+        } entries[3] = {{0x01, 6, ~0u}, {0x04, 6, ~0u}, {0x20, 6, ~0u}}; // owner, group, others
+    } acl;
+    return ::setxattr(directory.c_str(), "system.posix_acl_default", &acl, sizeof acl, 0) == 0;
+}
+
+// A mode that the umask (or a default ACL) would give a new file anyway, and one it
+// would not.
+TEST(ArchiveRead, UnixModesComeOutExactWhateverTheUmask)
+{
+    TempDir dir("trox-archive-read");
+    put(dir, "a.rar", archiveOf({unixEntry("open.txt", "o", 0100644), unixEntry("own.txt", "w", 0100600)}));
+    ToolRun x = tool(dir, "x a.rar -o out", {}, "umask 077 &&");
+    ASSERT_EQ(x.status, 0) << x.err;
+    EXPECT_EQ(fs::status(dir.path / "out/open.txt").permissions(), fs::perms(0644));
+    EXPECT_EQ(fs::status(dir.path / "out/own.txt").permissions(), fs::perms(0600));
+
+    fs::create_directory(dir.path / "acl");
+    if (!giveDefaultAcl(dir.path / "acl"))
+        GTEST_SKIP() << "this file system takes no default ACL";
+    x = tool(dir, "x a.rar -o acl", {}, "umask 022 &&");
+    ASSERT_EQ(x.status, 0) << x.err;
+    EXPECT_EQ(fs::status(dir.path / "acl/open.txt").permissions(), fs::perms(0644));
+    EXPECT_EQ(fs::status(dir.path / "acl/own.txt").permissions(), fs::perms(0600));
+}
+
+uint32_t dosTime(int year, int month, int day, int hour, int minute, int second)
+{
+    return uint32_t(year - 1980) << 25 | uint32_t(month) << 21 | uint32_t(day) << 16 | uint32_t(hour) << 11 |
+           uint32_t(minute) << 5 | uint32_t(second / 2);
+}
+
+// Times in and around the hours where the clock jumps, in an order that tempts any
+// shortcut taken from the time before: each that exists is given as exactly that
+// local time.
+TEST(ArchiveRead, EntryTimesAreTheLocalTimesTheyName)
+{
+    struct Zone {
+        const char* name;
+        std::vector<uint32_t> times;
+    };
+    const Zone zones[] = {
+        // Clocks go from 2:00 to 2:30 on 2026-10-04.
+        {"Australia/Lord_Howe",
+         {dosTime(2026, 10, 4, 2, 10, 0), dosTime(2026, 10, 4, 2, 45, 0), dosTime(2026, 10, 4, 2, 50, 10),
+          dosTime(2026, 10, 4, 1, 59, 58), dosTime(2026, 10, 4, 2, 29, 58), dosTime(2026, 10, 4, 2, 31, 0),
+          dosTime(2026, 10, 4, 3, 5, 0)}},
+        // From 2:00 to 3:00 on 2027-03-28.
+        {"Europe/Berlin",
+         {dosTime(2027, 3, 28, 1, 59, 58), dosTime(2027, 3, 28, 3, 0, 0), dosTime(2027, 3, 28, 2, 30, 0),
+          dosTime(2027, 3, 28, 3, 59, 58), dosTime(2027, 3, 28, 3, 1, 0), dosTime(2027, 1, 2, 14, 5, 36)}},
+    };
+    const char* before = std::getenv("TZ");
+    const std::string saved = before ? before : "";
+    for (const Zone& z : zones) {
+        SCOPED_TRACE(z.name);
+        if (!fs::exists(fs::path("/usr/share/zoneinfo") / z.name)) {
+            GTEST_SKIP() << "no zone file for " << z.name;
+        }
+        ::setenv("TZ", z.name, 1);
+        ::tzset();
+        for (uint32_t d : z.times) {
+            const int hour = int(d >> 11 & 31), minute = int(d >> 5 & 63), second = int(d & 31) * 2;
+            std::tm want{};
+            want.tm_year = int(d >> 25) + 80;
+            want.tm_mon = int(d >> 21 & 15) - 1;
+            want.tm_mday = int(d >> 16 & 31);
+            want.tm_hour = hour;
+            want.tm_min = minute;
+            want.tm_sec = second;
+            want.tm_isdst = -1;
+            std::tm probe = want;
+            const std::time_t reference = std::mktime(&probe);
+            const bool exists = probe.tm_hour == hour && probe.tm_min == minute;
+            const std::time_t t = entryTime(d);
+            SCOPED_TRACE(entryTimeText(d));
+            ASSERT_GE(t, 0);
+            std::tm got{};
+            ASSERT_TRUE(localtime_r(&t, &got));
+            if (exists) {
+                EXPECT_EQ(t, reference);
+                EXPECT_EQ(got.tm_hour, hour);
+                EXPECT_EQ(got.tm_min, minute);
+                EXPECT_EQ(got.tm_sec, second);
+            } else {
+                EXPECT_LE(std::abs(double(t - reference)), 3600.0);
+            }
+        }
+    }
+    if (before)
+        ::setenv("TZ", saved.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
 }
 
 TEST(ArchiveRead, TheFixtureMadeOnUnixGivesItsFile)

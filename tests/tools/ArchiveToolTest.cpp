@@ -304,6 +304,65 @@ TEST(ArchiveTool, AddingKeepsTheEntriesAndReplacesThoseOfTheSameName)
     }
 }
 
+// Stored, packed and encrypted entries cut across volumes come back through our
+// reader and unar alike; no volume is larger than asked, and none that exists is
+// replaced.
+TEST(ArchiveTool, AVolumeSetWrittenIsReadBackWhole)
+{
+    const struct {
+        const char* what;
+        const char* options;
+        const char* unarPassphrase;
+    } cases[] = {{"plain", "", ""}, {"encrypted", "--passphrase secret ", " -p secret"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir("trox-archive-tool");
+        const fs::path src = dir.path / "src";
+        fs::create_directories(src / "sub");
+        std::vector<uint8_t> noise(150000);
+        uint32_t s = 7;
+        for (uint8_t& b : noise)
+            s = s * 1664525u + 1013904223u, b = uint8_t(s >> 24);
+        writeFileBytes(src / "noise.bin", noise);           // stored: packing would not shrink it
+        writeFileBytes(src / "sub" / "text.txt", pattern(90000, 3)); // packed
+        writeFileBytes(src / "small.txt", pattern(10, 4));
+        ToolRun a = tool(dir, std::string("a --volume-size 32k ") + c.options + "set.rar src");
+        ASSERT_EQ(a.status, 0) << a.err;
+        std::vector<std::string> names = {"set.rar"};
+        for (int i = 0; fs::exists(dir.path / ("set.r0" + std::to_string(i))); ++i)
+            names.push_back("set.r0" + std::to_string(i));
+        EXPECT_GE(names.size(), 4u);
+        for (const std::string& n : names)
+            EXPECT_LE(fs::file_size(dir.path / n), 32u * 1024) << n;
+
+        const std::string read = std::string(c.options);
+        EXPECT_EQ(tool(dir, "t " + read + "set.rar").status, 0);
+        ToolRun x = tool(dir, "x " + read + "set.rar -o out");
+        ASSERT_EQ(x.status, 0) << x.err;
+        for (const char* f : {"noise.bin", "sub/text.txt", "small.txt"})
+            EXPECT_TRUE(readFileBytes(dir.path / "out" / "src" / f) == readFileBytes(src / f)) << f;
+        if (haveUnar()) {
+            std::string command = "unar -q -no-directory -o '" + (dir.path / "unar").string() + "'" +
+                                  c.unarPassphrase + " '" + (dir.path / "set.rar").string() + "' >/dev/null 2>&1";
+            ASSERT_EQ(std::system(command.c_str()), 0);
+            for (const char* f : {"noise.bin", "sub/text.txt", "small.txt"})
+                EXPECT_TRUE(readFileBytes(dir.path / "unar" / "src" / f) == readFileBytes(src / f)) << f;
+        }
+    }
+
+    TempDir dir("trox-archive-tool");
+    writeFileBytes(dir.path / "data.bin", pattern(200000, 5));
+    writeFileBytes(dir.path / "keep.r01", pattern(3, 6));
+    ToolRun a = tool(dir, "a --volume-size 8k --store keep.rar data.bin");
+    EXPECT_EQ(a.status, 1);
+    EXPECT_NE(a.err.find("keep.r01"), std::string::npos) << a.err;
+    EXPECT_TRUE(readFileBytes(dir.path / "keep.r01") == pattern(3, 6));
+    EXPECT_FALSE(fs::exists(dir.path / "keep.rar"));
+    EXPECT_FALSE(fs::exists(dir.path / "keep.r00"));
+    // data.bin, keep.r01 and the tool's stdout and stderr: no temporary is left.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 4);
+}
+
 TEST(ArchiveTool, AnInterruptedAddLeavesTheOldArchiveAsItWas)
 {
     TempDir dir("trox-archive-tool");

@@ -4,6 +4,7 @@
 
 #include "data/ArchiveWriter.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,9 @@ enum class ListStyle { plain, technical, json };
 // Makes the archive, or adds the files to an existing one, replacing entries of the
 // same name; the old archive stays as it was until the new one is complete.
 // follow: symbolic links are stored as the files they point to, not as links.
+// volumeSize > 0: a new set of volumes of at most that many bytes each.
 int createArchive(const std::string& archive, const std::vector<std::string>& files, const ArchiveOptions& options,
-                  bool follow = false);
+                  bool follow = false, uint64_t volumeSize = 0);
 int listEntries(const std::string& archive, ListStyle style);
 int testEntries(const std::string& archive, const ReadOptions& read);
 int extractEntries(const std::string& archive, const std::vector<std::string>& wanted, const ExtractOptions& options,

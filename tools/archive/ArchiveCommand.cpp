@@ -1,6 +1,7 @@
 // trox-tool archive: the command line of the archive jobs.
 #include "tools/Commands.h"
 #include "tools/archive/ArchiveActions.h"
+#include "tools/archive/VolumeSplit.h"
 #include "tools/cli/ArgParser.h"
 #include "tools/cli/Failure.h"
 
@@ -37,6 +38,9 @@ const cli::CommandSpec spec{
         {"solid", 0, nullptr, "(a) one compressed stream across all entries; re-packs\n"
                               "the whole archive"},
         {"store", 0, nullptr, "(a) no compression"},
+        {"volume-size", 0, "SIZE", "(a) write a new set of volumes (ARCHIVE, then .r00,\n"
+                                   ".r01 ...) of at most SIZE bytes each; k, m, g: KiB,\n"
+                                   "MiB, GiB"},
         {"follow", 0, nullptr, "(a) store what symbolic links point to, not the links"},
         {"level", 0, "N", "(a) 1 (fastest) .. 5 (smallest, the default);\n"
                           "-1 .. -5 say the same"},
@@ -108,6 +112,25 @@ int levelGiven(const cli::ParsedLine& line)
     return level;
 }
 
+// Bytes, or KiB, MiB, GiB with k, m, g after the number.
+uint64_t volumeSizeValue(const cli::Given& g)
+{
+    const std::string& v = g.value;
+    size_t digits = 0;
+    while (digits < v.size() && v[digits] >= '0' && v[digits] <= '9')
+        ++digits;
+    const std::string unit = v.substr(digits);
+    const int shift = unit.empty() ? 0 : unit == "k" || unit == "K" ? 10 : unit == "m" || unit == "M" ? 20
+                    : unit == "g" || unit == "G" ? 30 : -1;
+    if (digits == 0 || digits > 12 || shift < 0)
+        throw UsageError("--volume-size wants a number of bytes, or of KiB, MiB or GiB with k, m or g after it, not '" +
+                         v + "'");
+    const uint64_t size = std::stoull(v.substr(0, digits)) << shift;
+    if (size < smallestVolume)
+        throw UsageError("--volume-size must be at least " + std::to_string(smallestVolume) + " bytes");
+    return size;
+}
+
 int multimediaValue(const cli::Given& g)
 {
     if (g.value == "auto")
@@ -158,10 +181,12 @@ int addJob(const cli::ParsedLine& line, const std::string& archive, std::string&
             throw UsageError("a level is for compression, not --store");
         options.level = level;
     }
+    const cli::Given* volumes = line.last("volume-size");
+    const uint64_t volumeSize = volumes ? volumeSizeValue(*volumes) : 0;
     // The options hold the only copy while the archive is written, then give it back to be wiped.
     std::swap(options.passphrase, passphrase);
     int status = createArchive(archive, std::vector<std::string>(line.operands.begin() + 2, line.operands.end()), options,
-                               line.has("follow"));
+                               line.has("follow"), volumeSize);
     std::swap(options.passphrase, passphrase);
     return status;
 }
@@ -183,7 +208,7 @@ int runJob(const cli::ParsedLine& line, const std::string& job)
         std::fprintf(stderr, "%s: warning: other users of this machine can see a passphrase given with -p; "
                              "prefer --passphrase-file\n", command);
     if (job != "a") {
-        refuseOptionsOf(line, job, {"solid", "store", "follow", "multimedia", "level"}, "a");
+        refuseOptionsOf(line, job, {"solid", "store", "follow", "multimedia", "level", "volume-size"}, "a");
         if (levelGiven(line))
             throw UsageError("a level is only for a, not " + job);
     }

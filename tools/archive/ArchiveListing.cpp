@@ -192,7 +192,7 @@ ListedEntry entryOf(Volume& v, const BlockHead& b, int volume)
     ListedEntry e;
     std::string stored(h.nameSize, '\0');
     v.read(b.nameStart, reinterpret_cast<uint8_t*>(stored.data()), stored.size());
-    e.name = decodeStoredName(stored);
+    e.name = decodeStoredName(stored, h.hostOs <= 2);
     e.packedSize = h.packedSize;
     e.unpackedSize = h.unpackedSize;
     e.crc = h.fileCrc;

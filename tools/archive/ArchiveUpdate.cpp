@@ -8,6 +8,7 @@
 #include "data/ArchiveFormat.h"
 #include "output/StagedOutput.h"
 #include "tools/archive/ArchiveListing.h"
+#include "tools/archive/VolumeSplit.h"
 #include "tools/archive/EntryPaths.h"
 #include "tools/archive/EntryStream.h"
 #include "tools/cli/Failure.h"
@@ -376,7 +377,7 @@ bool pack(std::FILE* out, const std::vector<ArchiveInput>& inputs, const Archive
 } // namespace
 
 int createArchive(const std::string& named, const std::vector<std::string>& files, const ArchiveOptions& given,
-                  bool follow)
+                  bool follow, uint64_t volumeSize)
 {
     // Through a symbolic link the file it names is the one updated, not the link.
     std::error_code ec;
@@ -390,6 +391,8 @@ int createArchive(const std::string& named, const std::vector<std::string>& file
     bool exists = ::stat(archive.c_str(), &st) == 0;
     ArchiveListing old;
     std::string error;
+    if (exists && volumeSize > 0)
+        return cli::fail(command, archive + " exists; --volume-size makes a new set of volumes (give a new name)");
     if (exists && !S_ISREG(st.st_mode))
         return cli::fail(command, archive + " is not a regular file");
     if (exists && !listArchive(archive, old, &error))
@@ -414,6 +417,12 @@ int createArchive(const std::string& named, const std::vector<std::string>& file
         return cli::fail(command, "cannot write " + archive + ": " + std::strerror(errno) + "; it is unchanged");
     if (!pack(out, inputs, options, total))
         return 1;
+    // A set is cut from the archive written whole beside its first volume.
+    if (volumeSize > 0) {
+        if (std::fflush(out) != 0 || !splitIntoVolumes(staged.path(), archive, volumeSize, &error))
+            return cli::fail(command, error.empty() ? "cannot write " + archive + ": " + std::strerror(errno) : error);
+        return 0;
+    }
     // An archive that was there keeps its permissions.
     if ((exists && ::fchmod(staged.fd(), st.st_mode & 07777) != 0) || !staged.commit(&error))
         return cli::fail(command, "cannot put the new " + archive + " in place: " + error);

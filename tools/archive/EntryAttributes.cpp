@@ -24,6 +24,27 @@ bool valid(const DosFields& f)
     return f.month >= 1 && f.month <= 12 && f.day >= 1 && f.hour < 24 && f.minute < 60 && f.second < 60;
 }
 
+// mktime reads the zone file again on each call, a system call per entry, and the
+// entries of an archive come in runs of one hour. So the last hour's start is kept:
+// with the minutes and seconds added, a time whose local time shows the very fields
+// is the one time that does; anything else goes to mktime.
+struct LastHour {
+    uint32_t key = 0; // the DOS time without minutes and seconds
+    std::time_t start = -1;
+
+    std::time_t timeOf(uint32_t dosTime, const DosFields& f) const
+    {
+        if (start < 0 || dosTime >> 11 != key)
+            return -1;
+        const std::time_t t = start + f.minute * 60 + f.second;
+        std::tm tm{};
+        const bool same = localtime_r(&t, &tm) && tm.tm_year == f.year - 1900 && tm.tm_mon == f.month - 1 &&
+                          tm.tm_mday == f.day && tm.tm_hour == f.hour && tm.tm_min == f.minute &&
+                          tm.tm_sec == f.second;
+        return same ? t : -1;
+    }
+};
+
 } // namespace
 
 const char* hostName(uint8_t hostOs)
@@ -58,6 +79,9 @@ std::time_t entryTime(uint32_t dosTime)
     DosFields f = fieldsOf(dosTime);
     if (!valid(f))
         return -1;
+    static thread_local LastHour last;
+    if (const std::time_t t = last.timeOf(dosTime, f); t >= 0)
+        return t;
     std::tm tm{};
     tm.tm_year = f.year - 1900;
     tm.tm_mon = f.month - 1;
@@ -66,7 +90,10 @@ std::time_t entryTime(uint32_t dosTime)
     tm.tm_min = f.minute;
     tm.tm_sec = f.second;
     tm.tm_isdst = -1;
-    return std::mktime(&tm);
+    const std::time_t t = std::mktime(&tm);
+    if (t >= 0)
+        last = {dosTime >> 11, t - f.minute * 60 - f.second};
+    return t;
 }
 
 std::string entryTimeText(uint32_t dosTime)

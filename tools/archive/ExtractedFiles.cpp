@@ -44,26 +44,19 @@ std::string joined(const std::vector<std::string>& parts, size_t count)
     return s;
 }
 
-bool setFacts(int fd, const EntryFacts& facts)
+// A new file's mode is most often the one asked for already (the umask's, or a
+// default ACL's): asking the file is a read, where setting it changes the inode.
+bool setFacts(int fd, const EntryFacts& facts, bool askFirst = false)
 {
     bool ok = true;
-    if (facts.mode >= 0)
+    struct stat st {};
+    if (facts.mode >= 0 && !(askFirst && ::fstat(fd, &st) == 0 && int(st.st_mode & 07777) == facts.mode))
         ok = ::fchmod(fd, mode_t(facts.mode)) == 0;
     if (facts.mtime >= 0) {
         const timespec times[2] = {{facts.mtime, 0}, {facts.mtime, 0}};
         ok = ::futimens(fd, times) == 0 && ok;
     }
     return ok;
-}
-
-// The directory as a path the staged file can open without walking any link.
-std::string throughDescriptor(int fd, const std::string& fallback)
-{
-    static const bool procMounted = [] {
-        struct stat st {};
-        return ::stat("/proc/self/fd", &st) == 0 && S_ISDIR(st.st_mode);
-    }();
-    return procMounted ? "/proc/self/fd/" + std::to_string(fd) : fallback;
 }
 
 } // namespace
@@ -165,11 +158,11 @@ bool ExtractTarget::openFile(const std::string& relative, std::string* why)
     int dir = openParents(parts, parts.size() - 1, why);
     if (dir < 0)
         return false;
-    // A file that exists shows at the commit, which never replaces it without -f.
-    std::string folder = throughDescriptor(dir, root + (parts.size() > 1 ? "/" + joined(parts, parts.size() - 1) : ""));
+    // A file that exists shows at the commit, which never replaces it without -f. The
+    // staged file is made in the walked directory itself, so no link is followed.
     std::string error;
-    if (!staged.open(folder + "/" + parts.back(), overwrite ? output::Existing::replace : output::Existing::keep,
-                     &error)) {
+    if (!staged.openIn(dir, shown(relative), overwrite ? output::Existing::replace : output::Existing::keep,
+                       &error)) {
         *why = "cannot write " + shown(relative) + ": " + std::strerror(errno);
         return false;
     }
@@ -188,7 +181,7 @@ void ExtractTarget::write(const uint8_t* bytes, size_t count)
 bool ExtractTarget::commitFile(const EntryFacts& facts, std::string* why)
 {
     const std::string target = shown(stagedRelative);
-    if (writeError == 0 && !setFacts(staged.fd(), facts))
+    if (writeError == 0 && !setFacts(staged.fd(), facts, true))
         writeError = errno;
     std::string error;
     if (writeError != 0 || !staged.commit(&error)) {
