@@ -154,8 +154,8 @@ void runCall(FrameRun& run, const ScheduledCall& c)
 {
     DemoScene& scene = run.scene;
     const FramePaths& paths = run.paths;
-    const int w = scene.window->width;
-    const int h = scene.window->height;
+    const int w = scene.surface().width;
+    const int h = scene.surface().height;
     Texture* t = scene.textures[c.slot];
     const BandDraw band{run.frame, paths, run.depth};
     switch (c.op) {
@@ -406,6 +406,7 @@ void renderFrame(DemoScene& scene, int ms)
     const RenderMode mode = renderMode();
     FrameRun run{scene, framePaths(mode, cursor), scene.layout()};
     reportExactPaths(run.paths, mode, cursor);
+    scene.beginFrame();
     setStartingState();
     scenePass(run, cursor);
     {
@@ -420,6 +421,7 @@ void renderFrame(DemoScene& scene, int ms)
         overlayLayers(run, cursor, plan.q.beat);
         feedbackLayers(run, cursor, plan.freezeHeld);
     }
+    scene.endFrame();
     if (plan.quit)
         scene.window->quitRequested = 1;
 }

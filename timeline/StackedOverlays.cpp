@@ -55,7 +55,7 @@ bool plainState(DemoScene& scene, const FrameGeometry& frame, Texture& first, in
 {
     if (glIsEnabled(GL_FOG) || !plainUnits(units))
         return false;
-    beginLetterbox(scene.window->width, scene.window->height, frame);
+    beginLetterbox(scene.surface().width, scene.surface().height, frame);
     first.bind();
     return addsTexelsTimesAlpha(first);
 }
@@ -166,7 +166,7 @@ void drawStackedOverlays(DemoScene& scene, const FrameGeometry& frame, const Sch
                          const std::function<void(const ScheduledCall&)>& literal)
 {
     const StackPath path = stackSupport().path;
-    drawAdditiveStack(layers, stacked, stackSupport(), scene.window->width, scene.window->height, frame);
+    drawAdditiveStack(layers, stacked, stackSupport(), scene.surface().width, scene.surface().height, frame);
     for (int i = 0; i < count; ++i)
         if (!stackable(scene, calls[i], path))
             literal(calls[i]);
