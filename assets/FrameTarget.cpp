@@ -99,6 +99,8 @@ bool FrameTarget::make(int width, int height)
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (!complete)
         release();
+    this->width = complete ? width : 0;
+    this->height = complete ? height : 0;
     return complete;
 }
 
@@ -111,11 +113,28 @@ void FrameTarget::release()
     if (colour)
         glDeleteRenderbuffers(1, &colour);
     framebuffer = depth = colour = 0;
+    width = height = 0;
 }
 
 void FrameTarget::bind() const
 {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+}
+
+// The filter reads half a pixel past the band's edges: the rows and columns around it
+// take the band's own edges, so what shows there is the band clamped, not the bars.
+void FrameTarget::repeatEdges(const PixelRect& band) const
+{
+    const int right = band.x + band.width, top = band.y + band.height;
+    const PixelRect edges[][2] = {
+        {{band.x, band.y, band.width, 1}, {band.x, band.y - 1, band.width, 1}},
+        {{band.x, top - 1, band.width, 1}, {band.x, top, band.width, 1}},
+        {{band.x, band.y, 1, band.height}, {band.x - 1, band.y, 1, band.height}},
+        {{right - 1, band.y, 1, band.height}, {right, band.y, 1, band.height}},
+    };
+    for (const auto& [from, to] : edges)
+        if (to.x >= 0 && to.y >= 0 && to.x + to.width <= width && to.y + to.height <= height)
+            blitScaled(from, to);
 }
 
 void FrameTarget::show(const PixelRect& band, const PixelRect& shown) const
@@ -131,7 +150,9 @@ void FrameTarget::show(const PixelRect& band, const PixelRect& shown) const
     glColorMask(mask[0], mask[1], mask[2], mask[3]);
     if (scissor)
         glEnable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    repeatEdges(band);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     blitScaled(band, shown);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

@@ -27,7 +27,10 @@ public:
     void show(const PixelRect& band, const PixelRect& shown) const;
 
 private:
+    void repeatEdges(const PixelRect& band) const;
+
     GLuint framebuffer = 0, colour = 0, depth = 0;
+    int width = 0, height = 0; // pixels
 };
 
 // `from`'s picture inside `fromRect` drawn scaled, filtered, into `to` inside `toRect`,
