@@ -7,6 +7,7 @@
 #include "platform/GlWindow.h"
 
 #include <GL/glext.h>
+#include <algorithm>
 
 namespace {
 
@@ -72,6 +73,25 @@ void flipLikeTheWindow()
         glFramebufferParameteri(GL_FRAMEBUFFER, GL_FRAMEBUFFER_FLIP_Y_MESA, GL_TRUE);
 }
 
+// The filter reads half a pixel past the band's edges: the rows and columns around it
+// in the bound framebuffer (width x height) take the band's own edges, so the band
+// scales as if clamped at its edges rather than blending in what lies beside it.
+void repeatEdges(const PixelRect& band, int width, int height)
+{
+    const int right = band.x + band.width, top = band.y + band.height;
+    // Rows first; the columns then take the corners with them.
+    const int low = std::max(band.y - 1, 0), high = std::min(top + 1, height);
+    const PixelRect edges[][2] = {
+        {{band.x, band.y, band.width, 1}, {band.x, band.y - 1, band.width, 1}},
+        {{band.x, top - 1, band.width, 1}, {band.x, top, band.width, 1}},
+        {{band.x, low, 1, high - low}, {band.x - 1, low, 1, high - low}},
+        {{right - 1, low, 1, high - low}, {right, low, 1, high - low}},
+    };
+    for (const auto& [from, to] : edges)
+        if (to.x >= 0 && to.y >= 0 && to.x + to.width <= width && to.y + to.height <= height)
+            blitScaled(from, to);
+}
+
 } // namespace
 
 FrameTarget::~FrameTarget()
@@ -121,22 +141,6 @@ void FrameTarget::bind() const
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }
 
-// The filter reads half a pixel past the band's edges: the rows and columns around it
-// take the band's own edges, so what shows there is the band clamped, not the bars.
-void FrameTarget::repeatEdges(const PixelRect& band) const
-{
-    const int right = band.x + band.width, top = band.y + band.height;
-    const PixelRect edges[][2] = {
-        {{band.x, band.y, band.width, 1}, {band.x, band.y - 1, band.width, 1}},
-        {{band.x, top - 1, band.width, 1}, {band.x, top, band.width, 1}},
-        {{band.x, band.y, 1, band.height}, {band.x - 1, band.y, 1, band.height}},
-        {{right - 1, band.y, 1, band.height}, {right, band.y, 1, band.height}},
-    };
-    for (const auto& [from, to] : edges)
-        if (to.x >= 0 && to.y >= 0 && to.x + to.width <= width && to.y + to.height <= height)
-            blitScaled(from, to);
-}
-
 void FrameTarget::show(const PixelRect& band, const PixelRect& shown) const
 {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -151,7 +155,7 @@ void FrameTarget::show(const PixelRect& band, const PixelRect& shown) const
     if (scissor)
         glEnable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    repeatEdges(band);
+    repeatEdges(band, width, height);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     blitScaled(band, shown);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -170,8 +174,13 @@ bool drawScaledInto(const Texture& from, const PixelRect& fromRect, const Textur
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, to.glName, 0);
     const bool complete = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE
         && glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (complete)
+    if (complete) {
+        // The old texture goes after this, so its edges may be repeated in place.
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, names[0]);
+        repeatEdges(fromRect, from.width, from.height);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, names[1]);
         blitScaled(fromRect, toRect);
+    }
     glDeleteFramebuffers(2, names);
     return complete;
 }

@@ -27,13 +27,12 @@ public:
     void show(const PixelRect& band, const PixelRect& shown) const;
 
 private:
-    void repeatEdges(const PixelRect& band) const;
-
     GLuint framebuffer = 0, colour = 0, depth = 0;
     int width = 0, height = 0; // pixels
 };
 
 // `from`'s picture inside `fromRect` drawn scaled, filtered, into `to` inside `toRect`,
-// so a render target made anew keeps what the old one held. False where the driver
-// cannot draw into textures; `to` is left as it was.
+// so a render target made anew keeps what the old one held; `from`, about to go, may
+// have the pixels around fromRect changed. False where the driver cannot draw into
+// textures; `to` is left as it was.
 bool drawScaledInto(const Texture& from, const PixelRect& fromRect, const Texture& to, const PixelRect& toRect);
