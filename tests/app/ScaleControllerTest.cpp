@@ -48,8 +48,9 @@ TEST(ScaleRequest, TakesAutoOrANumberFromOneAndRefusesTheRest)
         if (!c.ok)
             continue;
         EXPECT_EQ(r.automatic, c.automatic);
-        if (!c.automatic)
+        if (!c.automatic) {
             EXPECT_DOUBLE_EQ(r.fixed, c.fixed);
+        }
     }
 }
 
