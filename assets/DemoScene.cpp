@@ -143,8 +143,11 @@ void DemoScene::makeTargets()
 void DemoScene::followWindowSize()
 {
     const FrameSurface next = surfaceNow();
-    if (next == current)
+    // The same targets may be shown at another place in a window of another size.
+    if (next == current) {
+        current.shown = next.shown;
         return;
+    }
     Texture* old[slotCount] = {};
     for (const TargetSlot& target : targetSlots(current.frame)) {
         old[target.slot] = textures[target.slot];

@@ -57,6 +57,7 @@ struct FrameSurface {
     FrameGeometry frame;      // the frame's layout in that surface
     PixelRect shown;          // the output rectangle the frame's band fills
 
+    // Whether the same render targets serve both: where the band is shown may differ.
     bool operator==(const FrameSurface& other) const
     {
         return direct == other.direct && width == other.width && height == other.height

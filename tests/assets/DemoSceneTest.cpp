@@ -368,3 +368,25 @@ TEST_F(DemoSceneTest, AChangeOfScaleCarriesTheTargetsPicturesOverScaled)
         EXPECT_GE(corner[1], 250);
     }
 }
+
+// A window that changes size but not scale keeps its targets, and shows the band where
+// the new size centres it.
+TEST_F(DemoSceneTest, TheSameScaleInAWindowOfAnotherSizeMovesOnlyWhereTheBandIsShown)
+{
+    TROX_REQUIRE_GL(gl);
+    ASSERT_TRUE(reports.makeCurrent(reinterpret_cast<DeviceContext>(1), reinterpret_cast<RenderContext>(1)));
+    reports.extensions = "GL_ARB_multitexture GL_ARB_texture_non_power_of_two";
+    window->maxTextureSize = 4096;
+    window->width = 1920;
+    window->height = 1080;
+    DemoScene scene(window, true);
+    scene.setDrawScale(1.5);
+    scene.followWindowSize();
+    const Texture* freeze = scene.textures[int(TextureSlot::freezeCopy)];
+    EXPECT_EQ(scene.surface().shown.y, 132);
+    window->height = 1200; // k stays 3
+    scene.followWindowSize();
+    EXPECT_EQ(scene.textures[int(TextureSlot::freezeCopy)], freeze) << "the same targets";
+    EXPECT_EQ(scene.surface().shown.y, 192);
+    EXPECT_EQ(scene.surface().shown.height, 816);
+}
