@@ -319,7 +319,7 @@ TEST_F(DemoSceneTest, AScaledFrameRemakesItsTargetsWhenTheWindowChangesSize)
 
 // A change of the drawing scale keeps what the targets hold: the held freeze copy (and
 // every other band and pass target) is the old picture drawn scaled into the new size,
-// not black and not cropped.
+// not black and not cropped; a change of the window alone moves where the band shows.
 TEST_F(DemoSceneTest, AChangeOfScaleCarriesTheTargetsPicturesOverScaled)
 {
     TROX_REQUIRE_GL(gl);
@@ -367,26 +367,16 @@ TEST_F(DemoSceneTest, AChangeOfScaleCarriesTheTargetsPicturesOverScaled)
         EXPECT_GE(corner[0], 250);
         EXPECT_GE(corner[1], 250);
     }
-}
-
-// A window that changes size but not scale keeps its targets, and shows the band where
-// the new size centres it.
-TEST_F(DemoSceneTest, TheSameScaleInAWindowOfAnotherSizeMovesOnlyWhereTheBandIsShown)
-{
-    TROX_REQUIRE_GL(gl);
-    ASSERT_TRUE(reports.makeCurrent(reinterpret_cast<DeviceContext>(1), reinterpret_cast<RenderContext>(1)));
-    reports.extensions = "GL_ARB_multitexture GL_ARB_texture_non_power_of_two";
-    window->maxTextureSize = 4096;
-    window->width = 1920;
-    window->height = 1080;
-    DemoScene scene(window, true);
+    // A window that changes size but not scale keeps its targets, and shows the band
+    // where the new size centres it.
     scene.setDrawScale(1.5);
     scene.followWindowSize();
     const Texture* freeze = scene.textures[int(TextureSlot::freezeCopy)];
-    EXPECT_EQ(scene.surface().shown.y, 132);
-    window->height = 1200; // k stays 3
+    EXPECT_EQ(scene.surface().shown.y, 0);
+    window->height = 600; // k stays 2
     scene.followWindowSize();
     EXPECT_EQ(scene.textures[int(TextureSlot::freezeCopy)], freeze) << "the same targets";
-    EXPECT_EQ(scene.surface().shown.y, 192);
-    EXPECT_EQ(scene.surface().shown.height, 816);
+    EXPECT_EQ(scene.surface().shown.y, 28);
+    EXPECT_EQ(scene.surface().shown.height, 544);
 }
+
