@@ -421,7 +421,10 @@ void renderFrame(DemoScene& scene, int ms)
         overlayLayers(run, cursor, plan.q.beat);
         feedbackLayers(run, cursor, plan.freezeHeld);
     }
-    scene.endFrame();
+    if (!scene.surface().direct) {
+        LayerScope scope("scale-up");
+        scene.endFrame();
+    }
     if (plan.quit)
         scene.window->quitRequested = 1;
 }
