@@ -10,6 +10,7 @@
 #include "timeline/RenderFrame.h"
 
 #include <GL/gl.h>
+#include <chrono>
 #include <cstdlib>
 #include <initializer_list>
 #include <new>
@@ -55,6 +56,9 @@ void DemoApp::load(GlWindow* w)
 {
     window = w;
     scene = new (std::nothrow) DemoScene(w, scaledFrame);
+    DisplayMode mode{};
+    const double refreshHz = desktop().desktopMode(mode) ? mode.refreshHz : 0;
+    drawingScale = scale ? DrawingScale(*scale, desktop().glString(GL_RENDERER), refreshHz) : DrawingScale();
     // In the show's wait before the music, not in its first frame.
     if (scene)
         proveSums(*scene);
@@ -71,8 +75,18 @@ void DemoApp::renderFrame(int32_t showMs)
     glDepthMask(GL_TRUE);
     if (frameObserver)
         frameObserver(showMs);
-    if (scene)
-        ::renderFrame(*scene, showMs);
+    if (!scene)
+        return;
+    drawingScale.follow(frameScale(window->width, window->height));
+    if (const std::optional<double> k = drawingScale.current())
+        scene->setDrawScale(*k);
+    const auto started = std::chrono::steady_clock::now();
+    ::renderFrame(*scene, showMs);
+    if (drawingScale.adapting()) {
+        // The frame's own cost, not the wait for the display that presenting adds.
+        glFinish();
+        drawingScale.frameDone(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+    }
 }
 
 void DemoApp::run()

@@ -1,6 +1,7 @@
 // The show's application object and the process-wide pointers the window system reaches it by.
 #pragma once
 
+#include "app/DrawingScale.h"
 #include "app/ShowOptions.h"
 #include "platform/Desktop.h"
 
@@ -50,6 +51,10 @@ public:
     bool mute = false;              // no music player: the picture runs on the show clock alone
     std::optional<int32_t> startMs; // the show time the music starts at, as if sought to; ms
     bool scaledFrame = false;       // the whole frame drawn at the window's size, not for 640x480
+    std::optional<ScaleRequest> scale; // the drawing scale k' asked for; unset: the scene's own
+    // The scale each frame is drawn at and the steps it took, made by load: what a frame
+    // report reads.
+    DrawingScale drawingScale;
     bool loop = false;              // at the show's end, the intro and the show again
     std::string launchDirectory = "."; // where screenshots go when there is no pictures folder
 

@@ -50,6 +50,7 @@ void startShow(InstanceHandle instance, const ShowOptions& options)
     theApp->mute = options.mute;
     theApp->startMs = options.startMs;
     theApp->scaledFrame = drawsForTheWindow(options);
+    theApp->scale = options.scale;
     theApp->loop = options.loop;
     theApp->launchDirectory = options.launchDirectory;
     if (options.display)
@@ -64,6 +65,8 @@ void startShow(InstanceHandle instance, const ShowOptions& options)
     // reported already; the run then ends at once.
     if (theWindow->renderContext)
         theApp->load(theWindow);
+    if (const std::string note = scaleNote(options, *theWindow); !note.empty())
+        std::fprintf(stderr, "%s\n", note.c_str());
     if (options.verbose && theApp->scene)
         sayHowFramesAreDrawn(*theApp->scene);
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-enum OptionId { help = 1, version, window, fullscreen, data, mute, start, size, native, loop, display, verbose };
+enum OptionId { help = 1, version, window, fullscreen, data, mute, start, size, native, loop, display, verbose, scale };
 
 constexpr option longOptions[] = {
     {"help", no_argument, nullptr, help},         {"version", no_argument, nullptr, version},
@@ -18,6 +18,7 @@ constexpr option longOptions[] = {
     {"start", required_argument, nullptr, start}, {"size", required_argument, nullptr, size},
     {"native", no_argument, nullptr, native},     {"loop", no_argument, nullptr, loop},
     {"display", required_argument, nullptr, display}, {"verbose", no_argument, nullptr, verbose},
+    {"scale", required_argument, nullptr, scale},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -29,11 +30,15 @@ const char optionsText[] =
     "\n"
     "      --window      start in a window (Alt+Enter toggles fullscreen)\n"
     "      --fullscreen  start fullscreen (the default)\n"
-    "      --native      fullscreen at the desktop's own size, drawn sharp for it, with no\n"
+    "      --native      fullscreen at the desktop's own size, in proportion, with no\n"
     "                    display-mode change; not with --window, whose frame would not fit\n"
     "                    on the desktop (use --size WxH --window for a window)\n"
-    "      --size WxH    draw sharp at W x H (64 to 8192 each way): a window of that size\n"
-    "                    with --window, else fullscreen in that display mode\n"
+    "      --size WxH    draw in proportion at W x H (64 to 8192 each way): a window of\n"
+    "                    that size with --window, else fullscreen in that display mode\n"
+    "      --scale K     with --native or --size, draw the frame at K times the 640x480\n"
+    "                    layout (1 up to the output's own scale, min(W/640, H/272)) and\n"
+    "                    show it scaled to the output; auto (the default) starts from a\n"
+    "                    guess by the GL driver and follows how long frames take\n"
     "      --data DIR    play the data set in DIR\n"
     "      --mute        play without sound: no audio device is opened\n"
     "      --start MS    begin at show time MS, in milliseconds (the music starts at 400)\n"
@@ -45,8 +50,9 @@ const char optionsText[] =
     "      --version     print the version and exit\n"
     "\n"
     "Without --native or --size the show is drawn for 640x480 and fullscreen changes the\n"
-    "display to that mode. On a 1080p or 4K screen, trox --native shows it sharp and in\n"
-    "proportion, letterboxed on the screen as it is.\n";
+    "display to that mode; where the mode does not take, the 640x480 frame is shown scaled\n"
+    "up in proportion. On a 1080p or 4K screen, trox --native shows it in proportion,\n"
+    "letterboxed on the screen as it is, as sharp as the machine draws it in real time.\n";
 
 const char keysText[] =
     "\n"
@@ -115,8 +121,8 @@ std::optional<CommandLine> parseSize(const std::string& text, ShowOptions& o)
 
 std::string showUsage()
 {
-    return "Usage: trox [--window | --fullscreen] [--native | --size WxH] [--data DIR] [--mute]\n"
-           "            [--start MS] [--loop] [--display N]\n"
+    return "Usage: trox [--window | --fullscreen] [--native | --size WxH] [--scale K|auto]\n"
+           "            [--data DIR] [--mute] [--start MS] [--loop] [--display N]\n"
            "       trox --help | --version\n";
 }
 
@@ -208,11 +214,19 @@ CommandLine parseShowOptions(int argc, char** argv)
         case verbose:
             o.verbose = true;
             break;
+        case scale: {
+            ScaleRequest request;
+            if (!parseScaleRequest(optarg, request))
+                return bad(std::string("--scale takes auto or a number from 1 to ") + std::to_string(int(maxScale))
+                           + " such as 1.5, not '" + optarg + "'");
+            o.scale = request;
+            break;
+        }
         case ':':
             return bad(std::string("option '") + argv[optind - 1] + "' needs a value");
         default:
             // A known option given a value it does not take is named by its id.
-            if (optopt >= help && optopt <= verbose)
+            if (optopt >= help && optopt <= scale)
                 return bad(std::string("option '--") + longOptions[optopt - 1].name + "' takes no value");
             return bad(std::string("unknown option '") + argv[optind - 1] + "'");
         }
@@ -225,5 +239,9 @@ CommandLine parseShowOptions(int argc, char** argv)
         return bad("--native is fullscreen; for a window use --size WxH --window");
     if (optind < argc)
         return bad(std::string("unexpected argument '") + argv[optind] + "'");
+    if (o.scale && !o.scaled)
+        return bad("--scale is for --native and --size; the 640x480 show is drawn at its own scale");
+    if (!o.scale)
+        o.scale = ScaleRequest{};
     return line;
 }

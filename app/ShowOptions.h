@@ -1,6 +1,8 @@
 // The show's command line: the few things a user may change about a run.
 #pragma once
 
+#include "app/ScaleController.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +24,9 @@ struct ShowOptions {
     bool loop = false;               // the show again from its intro whenever it ends
     std::optional<uint32_t> display; // the display to play on, 0 first; unset: the first
     bool verbose = false;            // how the frame is drawn here, said on standard error
+    // The drawing scale k': fixed, or following the machine (what the command line gives
+    // unless --scale says otherwise); unset: the scene's own, as captures draw.
+    std::optional<ScaleRequest> scale;
     std::string launchDirectory = "."; // where the show was started; screenshots fall back to it
 };
 

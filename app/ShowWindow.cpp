@@ -1,7 +1,10 @@
 // The show's window as its options ask for it.
 #include "app/ShowWindow.h"
 
+#include "assets/FrameGeometry.h"
+
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -54,4 +57,17 @@ std::string missingModeNote(const ShowOptions& options, const GlWindow& window)
     for (size_t i = 0; i < sizes.size(); ++i)
         note += (i ? ", " : " ") + std::to_string(sizes[i].first) + "x" + std::to_string(sizes[i].second);
     return note + " (or try --native, fullscreen at the desktop's own size)";
+}
+
+std::string scaleNote(const ShowOptions& options, const GlWindow& window)
+{
+    if (!options.scale || options.scale->automatic || !window.renderContext)
+        return {};
+    const double k = frameScale(window.width, window.height);
+    if (options.scale->fixed <= k + 1e-6)
+        return {};
+    char note[160];
+    std::snprintf(note, sizeof note, "trox: --scale %g is above this %dx%d output's own scale of %.4g, so it is drawn at %.4g",
+                  options.scale->fixed, window.width, window.height, k, k);
+    return note;
 }

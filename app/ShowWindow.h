@@ -21,3 +21,7 @@ bool drawsForTheWindow(const ShowOptions& options);
 // mode, or when the desktop sets no modes and the show covers it instead; empty
 // otherwise.
 std::string missingModeNote(const ShowOptions& options, const GlWindow& window);
+
+// One line for standard error when the fixed --scale asked for is above what the
+// output holds, so the frame is drawn at the output's own scale; empty otherwise.
+std::string scaleNote(const ShowOptions& options, const GlWindow& window);

@@ -85,26 +85,51 @@ Texture* makeTarget(const TargetSlot& target)
     return nullptr;
 }
 
+// Asked of the current context itself, as the frame's own shortcuts ask it.
+bool contextHas(const char* extension)
+{
+    return extensionListHas(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), extension);
+}
+
 } // namespace
 
 DemoScene::DemoScene(GlWindow* window, bool scaledFrame)
     : textures{}, window(window), scaledFrame(scaledFrame),
-      anySizeTextures(scaledFrame && window->hasExtension("GL_ARB_texture_non_power_of_two")),
-      frameScale(::frameScale(window->width, window->height))
+      anySizeTextures(scaledFrame ? window->hasExtension("GL_ARB_texture_non_power_of_two")
+                                  : contextHas("GL_ARB_texture_non_power_of_two")),
+      targetsDrawable(contextHas("GL_ARB_framebuffer_object"))
 {
+    // Drawn for a window that is not 640x480, the show's layout is the 640x480 frame
+    // scaled up, as the display mode would have shown it.
+    if (!scaledFrame)
+        drawScale = 1.0;
     for (const SceneMeshFile& file : sceneMeshFiles)
         file.mesh->load(file.path);
     for (const ScenePictureFile& picture : scenePictureFiles)
         textures[picture.slot] = loadJpeg(picture.path, 3);
+    current = surfaceNow();
     makeTargets();
+}
+
+FrameSurface DemoScene::surfaceNow() const
+{
+    const double* asked = drawScale ? &*drawScale : nullptr;
+    return frameSurface(window->width, window->height, !scaledFrame, asked, anySizeTextures, targetsDrawable);
 }
 
 void DemoScene::makeTargets()
 {
-    const FrameGeometry frame = layout();
-    if (scaledFrame && !targetsFit(frame, *window))
+    if (current.direct || !target.make(current.width, current.height)) {
+        target.release();
+        // A driver that cannot draw into the target gets the frame sharp in the window.
+        if (!current.direct) {
+            targetsDrawable = false;
+            current = surfaceNow();
+        }
+    }
+    if (current.frame.scaled && !targetsFit(current.frame, *window))
         return;
-    for (const TargetSlot& target : targetSlots(frame)) {
+    for (const TargetSlot& target : targetSlots(current.frame)) {
         Texture* texture = makeTarget(target);
         textures[target.slot] = texture;
         if (texture && target.slot == 16)
@@ -117,22 +142,55 @@ void DemoScene::makeTargets()
 
 void DemoScene::followWindowSize()
 {
-    const double k = ::frameScale(window->width, window->height);
-    if (!scaledFrame || k == frameScale)
+    const FrameSurface next = surfaceNow();
+    // The same targets may be shown at another place in a window of another size.
+    if (next == current) {
+        current.shown = next.shown;
         return;
-    frameScale = k;
-    for (const TargetSlot& target : targetSlots(layout())) {
-        delete textures[target.slot];
+    }
+    Texture* old[slotCount] = {};
+    for (const TargetSlot& target : targetSlots(current.frame)) {
+        old[target.slot] = textures[target.slot];
         textures[target.slot] = nullptr;
     }
+    const FrameSurface was = current;
+    current = next;
     makeTargets();
+    carryOver(old, was);
+    for (Texture*& texture : old) {
+        delete texture;
+        texture = nullptr;
+    }
 }
 
-FrameGeometry DemoScene::layout() const
+// The targets a frame hands to the next (the held freeze copy above all) keep their
+// picture through a change of size: the old one drawn scaled over the new one.
+void DemoScene::carryOver(Texture* const (&old)[slotCount], const FrameSurface& was)
 {
-    if (scaledFrame)
-        return scaledFrameGeometry(window->width, window->height, frameScale, anySizeTextures);
-    return fixedFrameGeometry(window->width, window->height);
+    for (const TargetSlot& made : targetSlots(current.frame)) {
+        Texture* from = old[made.slot];
+        Texture* to = textures[made.slot];
+        if (!from || !to)
+            continue;
+        const bool band = made.slot == int(TextureSlot::freezeCopy) || made.slot == int(TextureSlot::bandCopy);
+        const PixelRect fromRect = band ? PixelRect{0, 0, was.frame.bandCopy.width, was.frame.bandCopy.height}
+                                        : PixelRect{0, 0, from->width, from->height};
+        const PixelRect toRect = band ? PixelRect{0, 0, current.frame.bandCopy.width, current.frame.bandCopy.height}
+                                      : PixelRect{0, 0, to->width, to->height};
+        drawScaledInto(*from, fromRect, *to, toRect);
+    }
+}
+
+void DemoScene::beginFrame()
+{
+    if (!current.direct)
+        target.bind();
+}
+
+void DemoScene::endFrame()
+{
+    if (!current.direct)
+        target.show(current.frame.bandCopy, current.shown, window->width, window->height);
 }
 
 // The textures die with the scene, which the program deletes while its GL

@@ -4,9 +4,12 @@
 #pragma once
 
 #include "assets/FrameGeometry.h"
+#include "assets/FrameTarget.h"
 #include "assets/Mesh.h"
 #include "assets/SumVerdicts.h"
 #include "assets/Texture.h"
+
+#include <optional>
 
 class GlWindow;
 
@@ -44,16 +47,26 @@ public:
     static constexpr int slotCount = 512;
     static constexpr int filledSlots = 25; // slots 0-24 hold a texture once loading succeeded
 
-    // scaledFrame: the frame drawn at the window's size, its targets made for the
-    // window's size now, rather than for 640x480.
+    // scaledFrame: the frame drawn in proportion for the window's size, its targets made
+    // for it, rather than the show's own 640x480 layout.
     explicit DemoScene(GlWindow* window, bool scaledFrame = false);
     virtual ~DemoScene();
 
-    // The frame's layout in the window as it is now.
-    FrameGeometry layout() const;
-    // A scaled frame whose window changed size (a switch between fullscreen and a
-    // window) gets targets made anew for it, black; its layout would not fit them.
+    // The frame's layout in the surface it is drawn in, as it is now.
+    FrameGeometry layout() const { return current.frame; }
+    // Where the frame is drawn and how it reaches the window.
+    const FrameSurface& surface() const { return current; }
+    // The scale k' the frame is drawn at from the next frame on, clamped to [1, k];
+    // unset: the output's k, the frame sharp for the window.
+    void setDrawScale(std::optional<double> k) { drawScale = k; }
+    std::optional<double> askedDrawScale() const { return drawScale; }
+    // Follows the window's size and the scale asked for: the render targets are made
+    // anew at the new sizes, with what the old ones held drawn scaled into them.
     void followWindowSize();
+    // The frame's draws go to its surface; after them, a target's band is scaled onto
+    // the window.
+    void beginFrame();
+    void endFrame();
 
     Texture& texture(TextureSlot slot) const { return *textures[int(slot)]; }
 
@@ -61,11 +74,17 @@ public:
     GlWindow* window;             // not owned
     bool scaledFrame;
     bool anySizeTextures; // the driver takes textures whose sides are not powers of two
-    double frameScale;    // of a scaled frame, fixed when its targets were made
+    bool targetsDrawable; // the driver draws into textures (framebuffer objects)
     SumVerdicts sums;     // what this context showed of the summed paths, before the first frame
 
 private:
+    FrameSurface surfaceNow() const;
     void makeTargets();
+    void carryOver(Texture* const (&old)[slotCount], const FrameSurface& was);
+
+    std::optional<double> drawScale; // k' asked for; unset: k
+    FrameSurface current;            // what the targets are made for
+    FrameTarget target;              // holds the frame when it is not drawn in the window
 };
 
 extern Mesh nokatMesh;

@@ -80,3 +80,64 @@ FrameGeometry scaledFrameGeometry(int width, int height, double k, bool anySizeT
     g.aspect = double(showWidth) / double(showHeight);
     return g;
 }
+
+namespace {
+
+// Within this of k a scale counts as k: ladders end on k exactly, and a --scale typed
+// as 2.5 for a k of 2.5000001 still means the sharp frame.
+constexpr double sameScale = 1e-6;
+
+FrameSurface directSurface(int width, int height, double k, const FrameGeometry& frame)
+{
+    FrameSurface s;
+    s.outputScale = k;
+    s.drawScale = k;
+    s.width = width;
+    s.height = height;
+    s.frame = frame;
+    s.shown = frame.letterbox;
+    return s;
+}
+
+} // namespace
+
+FrameSurface frameSurface(int width, int height, bool ownLayout, const double* drawScale, bool anySizeTextures,
+                          bool targetsDrawable)
+{
+    const double k = frameScale(width, height);
+    // Smaller than the band, the show's layout is drawn in the window as it always was.
+    if (ownLayout && ((width == showWidth && height == showHeight) || k < 1.0))
+        return directSurface(width, height, 1.0, fixedFrameGeometry(width, height));
+    const double asked = drawScale ? std::clamp(*drawScale, 1.0, std::max(k, 1.0)) : k;
+    const bool ownFrame = asked <= 1.0 + sameScale;
+    if (k < 1.0 || !targetsDrawable || (asked >= k - sameScale && !(ownLayout && ownFrame)))
+        return directSurface(width, height, k, scaledFrameGeometry(width, height, k, anySizeTextures));
+    FrameSurface s;
+    s.outputScale = k;
+    s.drawScale = asked;
+    s.direct = false;
+    s.shown = scaledFrameGeometry(width, height, k, anySizeTextures).letterbox;
+    if (ownFrame) {
+        s.drawScale = 1.0;
+        s.width = showWidth;
+        s.height = showHeight;
+        s.frame = fixedFrameGeometry(showWidth, showHeight);
+        return s;
+    }
+    // Just the band: the pass and the reductions lie within it at its lower left.
+    s.width = scaledSide(showWidth, asked);
+    s.height = scaledSide(bandRows, asked);
+    s.frame = scaledFrameGeometry(s.width, s.height, asked, anySizeTextures);
+    return s;
+}
+
+std::vector<double> scaleLadder(double k)
+{
+    static constexpr double steps[] = {1.0, 1.25, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0, 12.0};
+    std::vector<double> ladder;
+    for (double step : steps)
+        if (step < k - sameScale)
+            ladder.push_back(step);
+    ladder.push_back(k);
+    return ladder;
+}

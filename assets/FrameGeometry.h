@@ -2,6 +2,8 @@
 // them are: the show's own 640x480 layout, or the same layout scaled to the window.
 #pragma once
 
+#include <vector>
+
 struct PixelRect {
     int x = 0, y = 0;          // lower left, window pixels
     int width = 0, height = 0; // pixels
@@ -43,3 +45,35 @@ double frameScale(int width, int height);
 // pass shrinks to the largest power-of-two multiple of 512x256 within k instead, since
 // everything that reads it takes the whole texture.
 FrameGeometry scaledFrameGeometry(int width, int height, double k, bool anySizeTextures);
+
+// Where a frame is drawn and how it reaches the output: straight into the window, as
+// the show always drew, or at a smaller scale k' into a target of its own whose band is
+// then scaled (filtered) into the output's band, with black around it.
+struct FrameSurface {
+    double outputScale = 1.0; // k of the output
+    double drawScale = 1.0;   // k' the frame is drawn at
+    bool direct = true;       // drawn in the window itself
+    int width = 640, height = 480; // the surface drawn in: the window, or the target (pixels)
+    FrameGeometry frame;      // the frame's layout in that surface
+    PixelRect shown;          // the output rectangle the frame's band fills
+
+    // Whether the same render targets serve both: where the band is shown may differ.
+    bool operator==(const FrameSurface& other) const
+    {
+        return direct == other.direct && width == other.width && height == other.height
+            && drawScale == other.drawScale && outputScale == other.outputScale;
+    }
+};
+
+// How the frame is drawn on a width x height output. ownLayout: the show's 640x480
+// layout, drawn as it always was where the output is 640x480. drawScale: the k' asked
+// for, clamped to [1, k]; unset means k. At k, or where the output is smaller than the
+// 640x272 band, or without drawable targets, the frame is drawn straight into the window
+// at k. At k' = 1 the target holds the show's own 640x480 frame, so what is scaled up is
+// exactly the picture of the default show.
+FrameSurface frameSurface(int width, int height, bool ownLayout, const double* drawScale, bool anySizeTextures,
+                          bool targetsDrawable);
+
+// The scales k' may step through on an output of scale k: a short ladder from 1, whose
+// last step is k itself. Just {k} where k is 1 or less.
+std::vector<double> scaleLadder(double k);

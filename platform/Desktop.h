@@ -130,6 +130,15 @@ public:
     virtual void showWindow(WindowHandle window) = 0;
     virtual void setFocus(WindowHandle window) = 0;
     virtual void setCursor(CursorShape shape) = 0;
+    // The pixels the window's GL drawable really has, which a compositor may keep at
+    // another size than the mode it reported as set; false when the backend cannot say.
+    virtual bool drawableSize(WindowHandle window, int32_t& width, int32_t& height)
+    {
+        (void)window;
+        (void)width;
+        (void)height;
+        return false;
+    }
 
     // Messages
     virtual bool peekMessage(WindowHandle window) = 0; // a message is waiting; not removed

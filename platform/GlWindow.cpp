@@ -194,7 +194,17 @@ bool GlWindow::applyDisplayMode(int32_t flip)
         return false;
     desktop().placeWindow(hwnd, true, 0, 0, width, height, swp::showWindow | swp::frameChanged);
     setViewport(width, height);
+    followDrawable();
     return true;
+}
+
+void GlWindow::followDrawable()
+{
+    // A compositor may report the mode as set and keep the window at its own size: the
+    // frame is then drawn for the size there is, in proportion, not for the mode.
+    int32_t w = 0, h = 0;
+    if (desktop().drawableSize(hwnd, w, h) && (w != width || h != height))
+        setViewport(w, h);
 }
 
 bool GlWindow::coverDesktop()
@@ -208,6 +218,7 @@ bool GlWindow::coverDesktop()
     height = int32_t(mode.height);
     desktop().placeWindow(hwnd, true, 0, 0, width, height, swp::showWindow | swp::frameChanged);
     setViewport(width, height);
+    followDrawable();
     return true;
 }
 

@@ -76,6 +76,7 @@ private:
     void onToggleCommand();
     void restoreDesktopMode();
     bool coverDesktop();
+    void followDrawable();
     void deliver(const Message& message);
 
     bool displayModeChanged = false; // fullscreen of either kind may be in force

@@ -14,13 +14,18 @@ namespace {
 
 // Draws into one texture after another through a framebuffer object, instead of into
 // the window and copying from it: a software renderer then skips the copies and the
-// waits for its threads before each. The window's framebuffer is bound again at the end.
+// waits for its threads before each. The frame's own framebuffer (the window's, or the
+// target it is drawn in) is bound again at the end.
 class TextureDrawing {
 public:
-    TextureDrawing() { glGenFramebuffers(1, &name); }
+    TextureDrawing()
+    {
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frame);
+        glGenFramebuffers(1, &name);
+    }
     ~TextureDrawing()
     {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(frame));
         glDeleteFramebuffers(1, &name);
     }
     TextureDrawing(const TextureDrawing&) = delete;
@@ -33,12 +38,13 @@ public:
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
             return true;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(frame));
         return false;
     }
 
 private:
     GLuint name = 0;
+    GLint frame = 0;
 };
 
 // Slots 4-9 drawn side by side from slot 3 into the bound framebuffer, after the depth

@@ -157,8 +157,8 @@ void runCall(FrameRun& run, const ScheduledCall& c)
 {
     DemoScene& scene = run.scene;
     const FramePaths& paths = run.paths;
-    const int w = scene.window->width;
-    const int h = scene.window->height;
+    const int w = scene.surface().width;
+    const int h = scene.surface().height;
     Texture* t = scene.textures[c.slot];
     const BandDraw band{run.frame, paths, run.depth};
     switch (c.op) {
@@ -437,6 +437,7 @@ void renderFrame(DemoScene& scene, int ms)
         proveSums(scene);
     FrameRun run{scene, mode == RenderMode::literal, framePaths(scene, mode, cursor), scene.layout()};
     reportExactPaths(scene, run.paths, mode, cursor);
+    scene.beginFrame();
     setStartingState();
     scenePass(run, cursor);
     {
@@ -450,6 +451,10 @@ void renderFrame(DemoScene& scene, int ms)
         run.depth = depthClearsToFarthest() ? BandDepth::cleared : BandDepth::unknown;
         overlayLayers(run, cursor, plan.q.beat);
         feedbackLayers(run, cursor, plan.freezeHeld);
+    }
+    if (!scene.surface().direct) {
+        LayerScope scope("scale-up");
+        scene.endFrame();
     }
     if (plan.quit)
         scene.window->quitRequested = 1;

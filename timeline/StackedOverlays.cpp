@@ -54,7 +54,7 @@ bool plainState(DemoScene& scene, const FrameGeometry& frame, Texture& first, in
 {
     if (glIsEnabled(GL_FOG) || !plainUnits(units))
         return false;
-    beginLetterbox(scene.window->width, scene.window->height, frame);
+    beginLetterbox(scene.surface().width, scene.surface().height, frame);
     first.bind();
     return addsTexelsTimesAlpha(first);
 }
@@ -153,7 +153,7 @@ void drawStackedOverlays(DemoScene& scene, const FrameGeometry& frame, const Sch
                          const StackedTexture* layers, int stacked,
                          const std::function<void(const ScheduledCall&)>& literal)
 {
-    drawAdditiveStack(layers, stacked, stackSupport(), scene.window->width, scene.window->height, frame);
+    drawAdditiveStack(layers, stacked, stackSupport(), scene.surface().width, scene.surface().height, frame);
     for (int i = 0; i < count; ++i)
         if (!stackable(scene, calls[i]))
             literal(calls[i]);

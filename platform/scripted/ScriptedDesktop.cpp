@@ -141,6 +141,13 @@ void ScriptedDesktop::placeWindow(WindowHandle, bool topmost, int32_t x, int32_t
                   + std::to_string(y) + " " + std::to_string(width) + " " + std::to_string(height));
 }
 
+bool ScriptedDesktop::drawableSize(WindowHandle, int32_t& width, int32_t& height)
+{
+    width = windowKeeps ? windowKeeps->first : rect.right - rect.left;
+    height = windowKeeps ? windowKeeps->second : rect.bottom - rect.top;
+    return windowAlive;
+}
+
 void ScriptedDesktop::showWindow(WindowHandle)
 {
     log.push_back("show");

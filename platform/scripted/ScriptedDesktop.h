@@ -45,6 +45,10 @@ public:
     int32_t maxTextureSize = 2048;
     std::set<std::string> unknownProcs{"glMultiTexCoord1dEXT", "glMultiTexCoord4sdARB"}; // answered null
 
+    // A compositor that reports a mode change as made while the window keeps this size
+    // (width, height), as through XWayland; unset: the window is what it was placed at.
+    std::optional<std::pair<int32_t, int32_t>> windowKeeps;
+
     std::function<void()> onPeek; // called whenever the window looks for messages, before it does
 
     // Messages for the window, in order: now, or once the clock reaches atMs.
@@ -99,6 +103,7 @@ public:
     void showWindow(WindowHandle window) override;
     void setFocus(WindowHandle window) override;
     void setCursor(CursorShape shape) override;
+    bool drawableSize(WindowHandle window, int32_t& width, int32_t& height) override;
     bool peekMessage(WindowHandle window) override;
     // Moves the clock on to the next timed message, or by the timeout if that is sooner.
     void waitMessage(uint32_t timeoutMs) override;

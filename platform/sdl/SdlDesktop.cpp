@@ -252,6 +252,17 @@ void SdlDesktop::placeWindow(WindowHandle w, bool topmost, int32_t x, int32_t y,
     queueForWindow(msg::setCursor, 0, 0);
 }
 
+bool SdlDesktop::drawableSize(WindowHandle w, int32_t& width, int32_t& height)
+{
+    if (!windowOf(w))
+        return false;
+    int drawableWidth = 0, drawableHeight = 0;
+    SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+    width = drawableWidth;
+    height = drawableHeight;
+    return drawableWidth > 0 && drawableHeight > 0;
+}
+
 void SdlDesktop::showWindow(WindowHandle w)
 {
     if (windowOf(w))

@@ -50,6 +50,7 @@ public:
                      uint32_t flags) override;
     void showWindow(WindowHandle window) override;
     void setFocus(WindowHandle window) override;
+    bool drawableSize(WindowHandle window, int32_t& width, int32_t& height) override;
     void setCursor(CursorShape shape) override;
     bool peekMessage(WindowHandle window) override;
     void waitMessage(uint32_t timeoutMs) override;

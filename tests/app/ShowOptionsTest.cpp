@@ -117,6 +117,10 @@ TEST(ShowOptions, BadCommandLinesSayWhatIsWrongInOneLine)
         {{"--display", "second"}, "trox: --display takes a display number, 0 being the first, not 'second'"},
         {{"--display", "-1"}, "trox: --display takes a display number, 0 being the first, not '-1'"},
         {{"--display=1x"}, "trox: --display takes a display number, 0 being the first, not '1x'"},
+        {{"--scale", "2"}, "trox: --scale is for --native and --size; the 640x480 show is drawn at its own scale"},
+        {{"--native", "--scale", "0.9"}, "trox: --scale takes auto or a number from 1 to 16 such as 1.5, not '0.9'"},
+        {{"--native", "--scale=sharp"}, "trox: --scale takes auto or a number from 1 to 16 such as 1.5, not 'sharp'"},
+        {{"--native", "--scale"}, "trox: option '--scale' needs a value"},
     };
     for (const Case& c : cases) {
         const CommandLine line = parse(c.arguments);
@@ -152,6 +156,32 @@ TEST(ShowOptions, SizeAndNativeAskForASharpPicture)
         EXPECT_EQ(line.options.height, c.height);
         EXPECT_EQ(line.options.scaled, c.scaled);
         EXPECT_EQ(line.options.native, c.native);
+    }
+}
+
+// The drawing scale follows the machine unless a fixed one is asked for.
+TEST(ShowOptions, TheScaleIsAutomaticUnlessFixed)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        bool automatic;
+        double fixed;
+    } cases[] = {
+        {{}, true, 0},
+        {{"--native"}, true, 0},
+        {{"--native", "--scale", "auto"}, true, 0},
+        {{"--size", "1920x1080", "--scale", "1.5"}, false, 1.5},
+        {{"--scale=3", "--native", "--scale", "2"}, false, 2.0},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = parse(c.arguments);
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        ASSERT_EQ(line.outcome, CommandLine::Outcome::run) << line.text;
+        ASSERT_TRUE(line.options.scale);
+        EXPECT_EQ(line.options.scale->automatic, c.automatic);
+        if (!c.automatic) {
+            EXPECT_EQ(line.options.scale->fixed, c.fixed);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "tests/support/HeadlessGl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -55,6 +56,30 @@ bool isBlack(const Texture& texture)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
     return std::all_of(rgb.begin(), rgb.end(), [](uint8_t b) { return b == 0; });
+}
+
+std::vector<uint8_t> rgbOf(const Texture& texture)
+{
+    std::vector<uint8_t> rgb(size_t(texture.width) * size_t(texture.height) * 3);
+    glBindTexture(GL_TEXTURE_2D, texture.glName);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return rgb;
+}
+
+// A picture that tells where each of its pixels came from: red across, green up.
+void fillGradient(Texture& texture, int width, int height)
+{
+    for (int y = 0; y < texture.height; ++y)
+        for (int x = 0; x < texture.width; ++x) {
+            uint8_t* p = texture.pixels + (size_t(y) * size_t(texture.width) + size_t(x)) * 4;
+            const bool inside = x < width && y < height;
+            p[0] = inside ? uint8_t(std::lround(255.0 * x / (width - 1))) : 0;
+            p[1] = inside ? uint8_t(std::lround(255.0 * y / (height - 1))) : 0;
+            p[2] = inside ? 200 : 0;
+            p[3] = 255;
+        }
+    texture.upload();
 }
 
 class DemoSceneTest : public ::testing::Test {
@@ -291,3 +316,67 @@ TEST_F(DemoSceneTest, AScaledFrameRemakesItsTargetsWhenTheWindowChangesSize)
         EXPECT_LE(frame.passWidth, c.width);
     }
 }
+
+// A change of the drawing scale keeps what the targets hold: the held freeze copy (and
+// every other band and pass target) is the old picture drawn scaled into the new size,
+// not black and not cropped; a change of the window alone moves where the band shows.
+TEST_F(DemoSceneTest, AChangeOfScaleCarriesTheTargetsPicturesOverScaled)
+{
+    TROX_REQUIRE_GL(gl);
+    ASSERT_TRUE(reports.makeCurrent(reinterpret_cast<DeviceContext>(1), reinterpret_cast<RenderContext>(1)));
+    reports.extensions = "GL_ARB_multitexture GL_ARB_texture_non_power_of_two";
+    window->maxTextureSize = 4096;
+    window->width = 1280;
+    window->height = 544; // k = 2
+    DemoScene scene(window, true);
+    ASSERT_TRUE(scene.targetsDrawable) << "the driver draws into textures";
+    struct Step {
+        double scale;
+        int bandWidth, bandHeight; // the band inside slot 23 after the change
+        int slotWidth;
+    };
+    // Each step scales the last one's band: the gradient sampled at the pixel's centre,
+    // clamped at the band's edges, is the gradient of the new band again.
+    auto expected = [](int x, int size) { return int(std::lround(255.0 * x / (size - 1))); };
+    fillGradient(scene.texture(TextureSlot::freezeCopy), 1280, 544);
+    fillGradient(scene.texture(TextureSlot::passCopy), 1024, 512);
+    const Step steps[] = {{1.5, 960, 408, 960}, {1.0, 640, 272, 1024}, {2.0, 1280, 544, 1280}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "to " << step.scale);
+        scene.setDrawScale(step.scale);
+        scene.followWindowSize();
+        EXPECT_DOUBLE_EQ(scene.surface().drawScale, step.scale);
+        const Texture& freeze = scene.texture(TextureSlot::freezeCopy);
+        ASSERT_EQ(freeze.width, step.slotWidth);
+        const std::vector<uint8_t> rgb = rgbOf(freeze);
+        int most = 0;
+        for (int y = 0; y < step.bandHeight; ++y)
+            for (int x = 0; x < step.bandWidth; ++x) {
+                const uint8_t* p = rgb.data() + (size_t(y) * size_t(freeze.width) + size_t(x)) * 3;
+                most = std::max({most, std::abs(p[0] - expected(x, step.bandWidth)),
+                                 std::abs(p[1] - expected(y, step.bandHeight)), std::abs(p[2] - 200)});
+            }
+        EXPECT_LE(most, 3) << "the band, scaled";
+        if (step.slotWidth > step.bandWidth) {
+            const uint8_t* outside = rgb.data() + size_t(step.bandWidth) * 3;
+            EXPECT_EQ(outside[0] | outside[1] | outside[2], 0) << "beside the band, nothing";
+        }
+        const Texture& pass = scene.texture(TextureSlot::passCopy);
+        const std::vector<uint8_t> passRgb = rgbOf(pass);
+        const uint8_t* corner = passRgb.data() + passRgb.size() - 3; // top right
+        EXPECT_GE(corner[0], 250);
+        EXPECT_GE(corner[1], 250);
+    }
+    // A window that changes size but not scale keeps its targets, and shows the band
+    // where the new size centres it.
+    scene.setDrawScale(1.5);
+    scene.followWindowSize();
+    const Texture* freeze = scene.textures[int(TextureSlot::freezeCopy)];
+    EXPECT_EQ(scene.surface().shown.y, 0);
+    window->height = 600; // k stays 2
+    scene.followWindowSize();
+    EXPECT_EQ(scene.textures[int(TextureSlot::freezeCopy)], freeze) << "the same targets";
+    EXPECT_EQ(scene.surface().shown.y, 28);
+    EXPECT_EQ(scene.surface().shown.height, 544);
+}
+

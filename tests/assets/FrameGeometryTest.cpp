@@ -2,7 +2,9 @@
 // without textures of any size.
 #include "assets/FrameGeometry.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -98,4 +100,75 @@ TEST(FrameGeometry, ScaledLayoutsForATableOfWindows)
         EXPECT_EQ(g.mirrorOrthoBottom, 376.0);
         EXPECT_DOUBLE_EQ(g.aspect, 4.0 / 3.0);
     }
+}
+
+// Where each kind of frame is drawn: straight into the window where the picture must
+// stay as it was (the 640x480 show, k' = k, no targets, outputs below the band), else
+// in a target whose band is scaled into the output's band.
+TEST(FrameSurface, ChoosesTheWindowOrATargetForATableOfOutputsAndScales)
+{
+    struct Case {
+        const char* what;
+        int width, height;
+        bool ownLayout;
+        double asked; // 0: unset (k)
+        bool drawable;
+        bool direct;
+        double drawScale;
+        int surfaceWidth, surfaceHeight;
+        bool fixedLayout; // the show's own 640x480 layout in its surface
+        PixelRect shown;
+    };
+    const Case cases[] = {
+        {"the default show", 640, 480, true, 1.0, true, true, 1.0, 640, 480, true, {0, 104, 640, 272}},
+        {"a mode that did not take", 1600, 900, true, 1.0, true, false, 1.0, 640, 480, true, {0, 110, 1600, 680}},
+        {"fit 1:1", 640, 400, true, 1.0, true, false, 1.0, 640, 480, true, {0, 64, 640, 272}},
+        {"no targets: sharp", 1600, 900, true, 1.0, false, true, 2.5, 1600, 900, false, {0, 110, 1600, 680}},
+        {"below the band", 320, 240, true, 1.0, true, true, 1.0, 320, 240, true, {0, 104, 320, 32}},
+        {"--hd, no scale", 1920, 1080, false, 0, true, true, 3.0, 1920, 1080, false, {0, 132, 1920, 816}},
+        {"K = k", 1920, 1080, false, 3.0, true, true, 3.0, 1920, 1080, false, {0, 132, 1920, 816}},
+        {"K above k", 1920, 1080, false, 5.0, true, true, 3.0, 1920, 1080, false, {0, 132, 1920, 816}},
+        {"K = 1", 1920, 1080, false, 1.0, true, false, 1.0, 640, 480, true, {0, 132, 1920, 816}},
+        {"K below 1", 1920, 1080, false, 0.5, true, false, 1.0, 640, 480, true, {0, 132, 1920, 816}},
+        {"K between", 1920, 1080, false, 1.5, true, false, 1.5, 960, 408, false, {0, 132, 1920, 816}},
+        {"K between, 1600x900", 1600, 900, false, 2.0, true, false, 2.0, 1280, 544, false, {0, 110, 1600, 680}},
+        {"--hd at k = 1", 640, 400, false, 1.0, true, true, 1.0, 640, 400, false, {0, 64, 640, 272}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FrameSurface s =
+            frameSurface(c.width, c.height, c.ownLayout, c.asked > 0 ? &c.asked : nullptr, true, c.drawable);
+        EXPECT_EQ(s.direct, c.direct);
+        EXPECT_DOUBLE_EQ(s.drawScale, c.drawScale);
+        EXPECT_DOUBLE_EQ(s.outputScale, c.direct && c.fixedLayout ? 1.0 : frameScale(c.width, c.height));
+        EXPECT_EQ(s.width, c.surfaceWidth);
+        EXPECT_EQ(s.height, c.surfaceHeight);
+        EXPECT_EQ(!s.frame.scaled, c.fixedLayout);
+        expectRect(s.shown, c.shown.x, c.shown.y, c.shown.width, c.shown.height);
+        if (!s.direct) {
+            // Everything the frame draws lies inside its target.
+            EXPECT_LE(s.frame.bandCopy.x + s.frame.bandCopy.width, s.width);
+            EXPECT_LE(s.frame.bandCopy.y + s.frame.bandCopy.height, s.height);
+            EXPECT_LE(s.frame.passWidth, s.width);
+            EXPECT_LE(std::max(s.frame.passHeight, 256), s.height);
+        }
+    }
+}
+
+TEST(FrameSurface, LaddersRiseFromOneAndEndOnK)
+{
+    struct Case {
+        double k;
+        std::vector<double> ladder;
+    };
+    const Case cases[] = {
+        {3.0, {1.0, 1.25, 1.5, 2.0, 2.5, 3.0}},
+        {1600.0 / 640, {1.0, 1.25, 1.5, 2.0, 2.5}},
+        {1366.0 / 640, {1.0, 1.25, 1.5, 2.0, 1366.0 / 640}},
+        {6.0, {1.0, 1.25, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0}},
+        {1.0, {1.0}},
+        {0.5, {0.5}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scaleLadder(c.k), c.ladder) << "k " << c.k;
 }

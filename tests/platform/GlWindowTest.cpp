@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,42 @@ TEST_F(GlWindowTest, StartsFullscreenInOrder)
     EXPECT_EQ(w.multitextureSupported, 1);
     EXPECT_EQ(w.maxTextureSize, 2048);
     EXPECT_TRUE(d.boxes.empty());
+}
+
+// Through XWayland a mode change reports success while the window keeps the
+// compositor's size: the window takes the size its drawable really has, so the frame is
+// drawn for that, in proportion. Where the mode takes, nothing changes.
+TEST_F(GlWindowTest, AModeChangeThatDoesNotTakeLeavesTheWindowAtItsRealSize)
+{
+    struct Case {
+        const char* what;
+        std::optional<std::pair<int32_t, int32_t>> keeps;
+        int32_t fullscreen;
+        int32_t width, height;
+    };
+    const Case cases[] = {
+        {"the mode takes", std::nullopt, 1, 640, 480},
+        {"the window keeps 1600x900", std::pair{1600, 900}, 1, 1600, 900},
+        {"a window hears of its size from the window system", std::pair{1600, 900}, 0, 640, 480},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedDesktop desk;
+        setDesktop(&desk);
+        GlWindow window;
+        target = &window;
+        desk.windowKeeps = c.keeps;
+        ASSERT_TRUE(window.create(nullptr, testProc, 640, 480, c.fullscreen));
+        EXPECT_EQ(window.width, c.width);
+        EXPECT_EQ(window.height, c.height);
+        if (c.fullscreen) {
+            EXPECT_NE(std::find(desk.log.begin(), desk.log.end(), "mode 640x480x32"), desk.log.end())
+                << "the change was made and reported as made";
+        }
+        window.shutdown();
+        setDesktop(&d);
+        target = &w;
+    }
 }
 
 struct ModeCase {

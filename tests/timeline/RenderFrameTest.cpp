@@ -107,7 +107,11 @@ TEST(RenderFrame, FogThatSwallowsTheEyeBlackensTheWholeBand)
     glDisable(GL_FOG);
 }
 
-TEST(RenderFrame, ATwiceAsLargeWindowWidensTheBandButNotItsCopies)
+// A window the 640x480 mode did not give (a compositor that ignored it) shows the
+// show's own frame in proportion: drawn for 640x480 in a target of its own, its band
+// centred in the window. At 640x400 the band fits 1:1, so it is the very band of the
+// 640x480 frame, bytes and all, and the feedback copies are those of that frame.
+TEST(RenderFrame, AWindowThatIsNot640x480ShowsTheShowsOwnFrameInProportion)
 {
     FrameWorld* world = FrameWorld::get();
     TROX_REQUIRE_FRAME_WORLD(world);
@@ -134,23 +138,28 @@ TEST(RenderFrame, ATwiceAsLargeWindowWidensTheBandButNotItsCopies)
             }
         },
         &seen);
-    world->window.width = 1280;
-    world->window.height = 960;
-    renderFrame(*world->scene, msAtBeat(337.5)); // mirror tiles are drawn
+    const int32_t ms = msAtBeat(337.5); // mirror tiles are drawn
+    renderFrame(*world->scene, ms);
+    const std::vector<uint8_t> own = world->readWindow();
+    world->window.width = 640;
+    world->window.height = 400;
+    renderFrame(*world->scene, ms);
+    const std::vector<uint8_t> shown = world->gl.readPixels(0, 0, 640, 400);
     world->window.width = 640;
     world->window.height = 480;
     setFrameLayerHook(nullptr, nullptr);
 
-    EXPECT_EQ(seen.freezeViewport, (std::vector<int>{0, 104, 1280, 752}));
-    EXPECT_EQ(seen.mirrorViewport, (std::vector<int>{0, 0, 1280, 960}));
-    const std::vector<uint8_t> slot = world->readSlot(24);
-    EXPECT_TRUE(bandPart(slot) == seen.copied) << "640x272 from y 104";
-    size_t outside = 0;
-    for (int y = 0; y < 512; ++y)
-        for (int x = 0; x < 1024; ++x)
-            if (x >= 640 || y >= 272)
-                outside += slot[(size_t(y) * 1024 + x) * 4] != 0;
-    EXPECT_EQ(outside, 0u) << "the copy reaches beyond 640x272";
+    world->scene->followWindowSize();
+    EXPECT_TRUE(world->scene->surface().direct) << "back in the window at 640x480";
+    EXPECT_EQ(seen.freezeViewport, (std::vector<int>{0, 104, 640, 272}));
+    EXPECT_EQ(seen.mirrorViewport, (std::vector<int>{0, 0, 640, 480}));
+    const std::vector<uint8_t> ownBand(own.begin() + 104 * 640 * 4, own.begin() + 376 * 640 * 4);
+    const std::vector<uint8_t> shownBand(shown.begin() + 64 * 640 * 4, shown.begin() + 336 * 640 * 4);
+    EXPECT_TRUE(ownBand == shownBand) << "the 640x480 frame's band, centred";
+    for (int y : {0, 63, 336, 399})
+        for (int x = 0; x < 640; ++x)
+            ASSERT_EQ(0, shown[(size_t(y) * 640 + x) * 4] | shown[(size_t(y) * 640 + x) * 4 + 1]) << "bar row " << y;
+    EXPECT_TRUE(bandPart(world->readSlot(24)) == seen.copied) << "640x272 from y 104 of the frame's own surface";
 }
 
 TEST(RenderFrame, QuitIsSetFromBeat606AfterTheFrameIsDrawn)

@@ -86,3 +86,30 @@ TEST(CaptureBenchmark, NamesTheDriverAndEachShortcutsFrames)
         }
     }
 }
+
+// With --scale auto the benchmark runs the show's adaptation against its own frames:
+// at 10 frames a second every frame has headroom, so it climbs from 1, and it reports
+// each step and the frames drawn at each scale. A fixed scale draws every frame there.
+TEST(CaptureBenchmark, ReportsTheScaleStepsOfTheAdaptationAndTheFramesAtEachScale)
+{
+    if (!std::filesystem::exists(dataDir + "/blow.job"))
+        GTEST_SKIP() << "no default data set in " << dataDir;
+    const std::string adapted = pathsLine("", "--hd --size 1280x720 --scale auto");
+    EXPECT_TRUE(std::regex_search(adapted, std::regex("\nscale: auto on a k 2 output, starting at 1; [1-9][0-9]* steps: "
+                                                      "1 -> 1\\.25 at [0-9.]+ s")))
+        << adapted;
+    EXPECT_TRUE(std::regex_search(adapted, std::regex("\nscale 1: frames [1-9]")));
+    EXPECT_TRUE(std::regex_search(adapted, std::regex("\nscale 1\\.25: frames [1-9]")));
+    EXPECT_TRUE(std::regex_search(adapted, std::regex("\nscale_steps=[1-9][0-9]* final_scale=(1\\.25|1\\.5|2)\n")));
+    std::smatch frames;
+    int total = 0;
+    for (std::string rest = adapted; std::regex_search(rest, frames, std::regex("\nscale [0-9.]+: frames ([0-9]+)"));
+         rest = frames.suffix())
+        total += std::stoi(frames[1]);
+    EXPECT_EQ(total, 200) << "every frame at one scale";
+
+    const std::string fixed = pathsLine("", "--hd --size 1280x720 --scale 1.5");
+    EXPECT_TRUE(std::regex_search(fixed, std::regex("\nscale 1\\.5: frames 200 ")));
+    EXPECT_TRUE(std::regex_search(fixed, std::regex("\nscale_steps=0 final_scale=1\\.5\n")));
+    EXPECT_FALSE(std::regex_search(fixed, std::regex("scale: auto")));
+}

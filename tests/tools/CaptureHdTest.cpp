@@ -5,6 +5,7 @@
 #include "tests/support/TempDir.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -97,6 +98,39 @@ double bandDifference(const Still& show, const Still& large, int k, int top)
     return sum / (640.0 * 272 * 3);
 }
 
+// The 640x272 band of a 640x480 still resized to width x height the way a filtered
+// blit samples it (pixel centres, the nearest four texels weighted, edges clamped).
+Still resizedBand(const Still& show, int width, int height)
+{
+    Still out;
+    out.width = width;
+    out.height = height;
+    out.rgba.resize(size_t(width) * size_t(height) * 4);
+    auto source = [&](double at, int size, int& i0, int& i1, double& f) {
+        const double u = std::clamp(at, 0.0, double(size - 1));
+        i0 = int(std::floor(u));
+        i1 = std::min(i0 + 1, size - 1);
+        f = u - i0;
+    };
+    for (int y = 0; y < height; ++y) {
+        int y0, y1;
+        double fy;
+        source((y + 0.5) * 272.0 / height - 0.5, 272, y0, y1, fy);
+        for (int x = 0; x < width; ++x) {
+            int x0, x1;
+            double fx;
+            source((x + 0.5) * 640.0 / width - 0.5, 640, x0, x1, fx);
+            for (int c = 0; c < 4; ++c) {
+                auto at = [&](int sx, int sy) { return double(show.at(sx, 104 + sy, c)); };
+                const double v = (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy)
+                    + (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
+                out.rgba[(size_t(y) * size_t(width) + size_t(x)) * 4 + size_t(c)] = char(uint8_t(std::lround(v)));
+            }
+        }
+    }
+    return out;
+}
+
 class CaptureHd : public ::testing::Test {
 protected:
     void SetUp() override
@@ -172,5 +206,62 @@ TEST_F(CaptureHd, TheFrameBoxFilteredByKIsTheShowsOwnWithBlackAboveAndBelowTheBa
             EXPECT_FALSE(scaled.rowsBlack(bandBottom - 1, bandBottom)) << "the band's last row";
             EXPECT_LT(bandDifference(show, scaled, size.k, size.bandTop), b.bound);
         }
+    }
+}
+
+// At --scale K = k the frame is the --hd frame itself, byte for byte; at K = 1 it is the
+// 640x480 show's frame, its band resized into the output's band; a K between is drawn
+// in proportion with the same black bars.
+TEST_F(CaptureHd, AFixedScaleIsTheSharpFrameAtKAndTheShowsOwnFrameScaledUpAtOne)
+{
+    // The held freeze frame (33), the inverted overlay (40), the mirror tiles (341).
+    const std::vector<int> beats = {15, 33, 40, 341};
+    capture("show", beats, {});
+    capture("hd", beats, {"--hd", "--size", "1600x900"});
+    for (const char* k : {"1", "1.5", "2.5"})
+        capture(std::string("k") + k, beats, {"--hd", "--size", "1600x900", "--scale", k});
+    for (int beat : beats) {
+        SCOPED_TRACE(testing::Message() << "beat " << beat);
+        const Still show = still("show", beat), sharp = still("hd", beat);
+        EXPECT_TRUE(still("k2.5", beat).rgba == sharp.rgba) << "K = k is the --hd frame";
+        // 1600x900: the band is 1600x680 from row 110.
+        const Still one = still("k1", beat), expected = resizedBand(show, 1600, 680);
+        ASSERT_EQ(one.width, 1600);
+        int most = 0;
+        double sum = 0;
+        for (int y = 0; y < 680; ++y)
+            for (int x = 0; x < 1600; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const int d = std::abs(int(one.at(x, 110 + y, c)) - int(expected.at(x, y, c)));
+                    most = std::max(most, d);
+                    sum += d;
+                }
+        EXPECT_LE(most, 2) << "the default frame filtered up";
+        EXPECT_LT(sum / (1600.0 * 680 * 3), 0.3);
+        for (const Still* s : {&one, &sharp}) {
+            EXPECT_TRUE(s->rowsBlack(0, 110));
+            EXPECT_TRUE(s->rowsBlack(790, 900));
+        }
+        const Still between = still("k1.5", beat);
+        EXPECT_TRUE(between.rowsBlack(0, 110));
+        EXPECT_TRUE(between.rowsBlack(790, 900));
+        EXPECT_FALSE(between.rowsBlack(110, 111) && between.rowsBlack(789, 790)) << "the band reaches its edges";
+    }
+}
+
+TEST_F(CaptureHd, AScaleIsRefusedWhereItCannotBeDrawnOrWouldAdapt)
+{
+    const std::string out = (scratch->path / "x.png").string();
+    const std::vector<std::vector<std::string>> refused = {
+        {"--scale", "2", "--at", "1000"},                                     // without --hd
+        {"--hd", "--size", "1280x720", "--scale", "2.5", "--at", "1000"},     // above k = 2
+        {"--hd", "--size", "1280x720", "--scale", "0.5", "--at", "1000"},     // below 1
+        {"--hd", "--size", "1280x720", "--scale", "auto", "--at", "1000"},    // a capture never adapts
+        {"--hd", "--size", "1280x720", "--scale", "fast", "--at", "1000"},
+    };
+    for (std::vector<std::string> args : refused) {
+        args.insert(args.begin(), {tool, "capture", "--data", dataDir, "--out", out});
+        EXPECT_EQ(run(args), 2) << args[7];
+        EXPECT_FALSE(fs::exists(out));
     }
 }

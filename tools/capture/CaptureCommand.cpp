@@ -1,11 +1,14 @@
 // trox-tool capture: stills, frame sequences, video, a contact sheet and the frame
 // benchmark, all drawn by the show's own code at times the tool sets.
+#include "app/ScaleController.h"
+#include "assets/FrameGeometry.h"
 #include "beat/Beat.h"
 #include "tools/Commands.h"
 #include "tools/capture/CaptureModes.h"
 #include "tools/cli/ArgParser.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -42,6 +45,12 @@ const cli::CommandSpec spec{
         {"hd", 0, nullptr, "draw the whole frame sharp at the window's size: the\n"
                            "640x480 layout scaled by min(W/640, H/272), the band\n"
                            "centred with black around it"},
+        {"scale", 0, "K", "with --hd, draw the frame at K times the 640x480 layout\n"
+                          "(1 up to the window's own scale) into a target of its\n"
+                          "own and show it scaled, filtered, to the window; auto,\n"
+                          "for --benchmark only, chooses K from the frame times as\n"
+                          "the show does and reports its steps (default: the\n"
+                          "window's own scale)"},
         {"display", 0, nullptr, "draw in a visible window instead of offscreen"},
         {"literal", 0, nullptr, "draw every scheduled call on its own: the slower\n"
                                 "reference picture the fast one is measured against"},
@@ -150,6 +159,32 @@ void readOutput(const cli::ParsedLine& line, CaptureRequest& r)
         r.out = out->value == "-" && r.mode == CaptureMode::video ? "-" : absolutePath(out->value);
 }
 
+// Captures never adapt: they draw at the scale given, so the same time gives the same
+// frame; only the benchmark follows its own frame times.
+void readScale(const cli::Given& g, CaptureRequest& r)
+{
+    if (!r.renderer.scaled)
+        throw UsageError("--scale is for --hd, the frame drawn for the window's size");
+    ScaleRequest request;
+    if (!parseScaleRequest(g.value, request))
+        throw UsageError("--scale takes auto or a number from 1 to " + std::to_string(int(maxScale)) +
+                         " such as 1.5, not '" + g.value + "'");
+    if (request.automatic) {
+        if (r.mode != CaptureMode::benchmark)
+            throw UsageError("--scale auto is only for --benchmark: captures draw at the scale they are given");
+        r.adaptScale = true;
+        return;
+    }
+    const double k = frameScale(r.renderer.width, r.renderer.height);
+    if (request.fixed > k + 1e-6) {
+        char own[32];
+        std::snprintf(own, sizeof own, "%.4g", k);
+        throw UsageError("--scale " + g.value + " is above the " + std::to_string(r.renderer.width) + "x" +
+                         std::to_string(r.renderer.height) + " window's own scale, min(W/640, H/272) = " + own);
+    }
+    r.renderer.scale = request.fixed;
+}
+
 int capture(const cli::ParsedLine& line)
 {
     line.noOperandsAfter(0);
@@ -170,6 +205,8 @@ int capture(const cli::ParsedLine& line)
     r.renderer.onDisplay = line.has("display");
     r.renderer.literal = line.has("literal");
     r.renderer.scaled = line.has("hd");
+    if (const cli::Given* g = line.last("scale"))
+        readScale(*g, r);
     r.overwrite = line.has("force");
     if (const cli::Given* g = line.last("jobs"))
         r.jobs = int(cli::wholeValue(*g, 1, 256, "a number of processes from 1 to 256"));

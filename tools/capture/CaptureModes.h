@@ -22,6 +22,7 @@ struct CaptureRequest {
     double everyBeats = 4;        // contact sheet step
     std::string out;              // absolute; "-" is standard output for a video
     bool overwrite = false;       // replace output files that exist
+    bool adaptScale = false;      // the benchmark chooses k' from its frame times, as the show would
 };
 
 constexpr int showFirstMs = 400;  // the show's first frame: the music starts

@@ -3,6 +3,7 @@
 // defers its work and only a finish tells what a layer cost.
 #include "tools/capture/FrameBenchmark.h"
 
+#include "tools/capture/BenchmarkScale.h"
 #include "tools/capture/CaptureModes.h"
 #include "tools/capture/Progress.h"
 #include "timeline/FrameHooks.h"
@@ -109,11 +110,14 @@ int runFrameBenchmark(ShowRenderer& show, const CaptureRequest& r)
     Progress progress("benchmark frames", count);
     PathCounts paths;
     setFramePathHook(countPath, &paths);
+    BenchmarkScale scale(show, r.adaptScale, double(r.rate.numerator) / double(r.rate.denominator));
     Clock::time_point started = Clock::now();
     for (int64_t k = 0; k < count; ++k) {
+        scale.beforeFrame();
         Clock::time_point t = Clock::now();
         show.render(frameTime(from, r.rate, k), false);
         frameMs.push_back(msSince(t));
+        scale.afterFrame(frameMs.back());
         progress.step(k + 1);
     }
     double wallMs = msSince(started);
@@ -123,8 +127,10 @@ int runFrameBenchmark(ShowRenderer& show, const CaptureRequest& r)
     LayerTimes layers;
     setFrameLayerHook(timeLayer, &layers);
     int64_t sampled = 0;
-    for (int64_t k = 0; k < count; k += 10, ++sampled)
+    for (int64_t k = 0; k < count; k += 10, ++sampled) {
+        scale.drawAgainAt(k);
         show.render(frameTime(from, r.rate, k), false);
+    }
     setFrameLayerHook(nullptr, nullptr);
 
     std::vector<std::pair<double, std::string>> byCost;
@@ -146,5 +152,6 @@ int runFrameBenchmark(ShowRenderer& show, const CaptureRequest& r)
     std::printf("benchmark: frames=%lld median_ms=%.3f p95_ms=%.3f p99_ms=%.3f max_ms=%.3f realtime=%.3f\n",
                 static_cast<long long>(count), s.median, s.p95, s.p99, s.max, realtime);
     printPaths(paths, show.sums());
+    scale.print(frameMs);
     return 0;
 }

@@ -50,6 +50,8 @@ bool ShowRenderer::start(const RendererOptions& options, std::string* error)
     show.width = options.width;
     show.height = options.height;
     show.scaled = options.scaled;
+    if (options.scale)
+        show.scale = ScaleRequest{false, *options.scale};
     startShow(nullptr, show);
     started = true;
     if (!theWindow->ready) {
@@ -110,8 +112,17 @@ SumVerdicts ShowRenderer::sums() const
     return started && theApp->scene ? theApp->scene->sums : SumVerdicts{};
 }
 int ShowRenderer::height() const { return started ? theWindow->height : 0; }
-int ShowRenderer::bandBottom() const { return started ? theApp->scene->layout().letterbox.y : 0; }
-int ShowRenderer::bandHeight() const { return started ? theApp->scene->layout().letterbox.height : 0; }
+int ShowRenderer::bandBottom() const { return started ? theApp->scene->surface().shown.y : 0; }
+int ShowRenderer::bandHeight() const { return started ? theApp->scene->surface().shown.height : 0; }
+
+void ShowRenderer::setDrawScale(std::optional<double> k)
+{
+    if (started && theApp->scene)
+        theApp->scene->setDrawScale(k);
+}
+
+double ShowRenderer::outputScale() const { return started ? theApp->scene->surface().outputScale : 0; }
+double ShowRenderer::drawScale() const { return started ? theApp->scene->surface().drawScale : 0; }
 
 std::string ShowRenderer::musicPath() const
 {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct RendererOptions {
     bool onDisplay = false; // a visible window instead of SDL's offscreen driver
     bool literal = false;   // every scheduled call drawn on its own
     bool scaled = false;    // the whole frame drawn at the window's size, not for 640x480
+    std::optional<double> scale; // k' of a scaled frame, 1 to k; unset: k
 };
 
 class ShowRenderer {
@@ -47,6 +49,12 @@ public:
     // The letterbox band's rows, counted from the bottom as frame() holds them.
     int bandBottom() const;
     int bandHeight() const;
+    // The scale k' the next frames are drawn at (1 to k; unset: k), as the benchmark's
+    // adaptation chooses it.
+    void setDrawScale(std::optional<double> k);
+    // The output's k and the k' the last frame was drawn at.
+    double outputScale() const;
+    double drawScale() const;
     std::string musicPath() const;
     // What this context's probe found of the summed paths.
     SumVerdicts sums() const;
