@@ -7,6 +7,8 @@
 #include "app/ShowClock.h"
 #include "assets/Texture.h"
 #include "platform/GlWindow.h"
+#include "beat/Beat.h"
+#include "timeline/FramePreparation.h"
 #include "timeline/RenderFrame.h"
 
 #include <GL/gl.h>
@@ -44,6 +46,15 @@ bool consume(int32_t* keys, uint32_t key)
     return true;
 }
 
+// The frames prepared are those of every time a frame can be drawn at, from one seek
+// back before the start to the show's end.
+constexpr int32_t firstPreparedMs = -DemoApp::seekMs;
+
+int32_t lastPreparedMs()
+{
+    return msAtBeat(606.0);
+}
+
 } // namespace
 
 DemoApp::~DemoApp()
@@ -72,6 +83,14 @@ void DemoApp::renderFrame(int32_t showMs)
         ::renderFrame(*scene, showMs);
 }
 
+void DemoApp::prepareFrames()
+{
+    if (!scene || framesPrepared)
+        return;
+    framesPrepared = true;
+    FramePreparation(*scene, firstPreparedMs, lastPreparedMs()).run();
+}
+
 void DemoApp::run()
 {
     if (!window)
@@ -97,10 +116,18 @@ void DemoApp::run()
 
 void DemoApp::introWait(uint32_t start)
 {
-    // Differences, not sums, so a tick count that wraps meanwhile still waits 1000 ms.
-    do
+    std::optional<FramePreparation> preparing;
+    if (scene && !framesPrepared && !window->quitRequested)
+        preparing.emplace(*scene, firstPreparedMs, lastPreparedMs());
+    framesPrepared = true;
+    // A frame prepared between pumps keeps the window answering; the wait lasts as
+    // long as the preparation when that is longer. Differences, not sums, so a tick
+    // count that wraps meanwhile still waits 1000 ms.
+    bool preparingMore = bool(preparing);
+    do {
         window->pumpMessages();
-    while (desktop().tickCount() - start < introMs);
+        preparingMore = preparingMore && !window->quitRequested && !window->keys[vk::escape] && preparing->step();
+    } while (preparingMore || desktop().tickCount() - start < introMs);
     // The intro looks at no key, so presses made during it are not kept for the show.
     for (uint32_t key : {vk::space, vk::pause, vk::f12})
         window->takePresses(key);

@@ -33,6 +33,9 @@ public:
 
     // Renders the frame of a show time into the back buffer, not yet presented.
     void renderFrame(int32_t showMs);
+    // Draws every kind of frame the show has once, unseen, so that nothing is
+    // compiled once it plays; the intro does it between its message pumps.
+    void prepareFrames();
 
 private:
     enum class Ending { ended, finished }; // ended by the viewer or the window; the show reached its end
@@ -52,6 +55,7 @@ public:
     bool scaledFrame = false;       // the whole frame drawn at the window's size, not for 640x480
     bool loop = false;              // at the show's end, the intro and the show again
     std::string launchDirectory = "."; // where screenshots go when there is no pictures folder
+    bool framesPrepared = false;    // every kind of frame drawn once already
 
     // Told each drawn frame's show time (ms) just before the frame is drawn, so a
     // tool or test can follow the show; the show itself does not need it.

@@ -71,6 +71,8 @@ bool ShowRenderer::start(const RendererOptions& options, std::string* error)
         return false;
     }
     pixels.resize(size_t(theWindow->width) * size_t(theWindow->height) * 4);
+    // As the show does in its intro, so that frame times are the show's.
+    theApp->prepareFrames();
     return true;
 }
 
@@ -105,6 +107,7 @@ void ShowRenderer::renderSettled(int32_t ms, const FrameRate& rate)
 
 int ShowRenderer::width() const { return started ? theWindow->width : 0; }
 int ShowRenderer::height() const { return started ? theWindow->height : 0; }
+double ShowRenderer::drawnScale() const { return started ? theApp->scene->layout().scale : 1.0; }
 int ShowRenderer::bandBottom() const { return started ? theApp->scene->layout().letterbox.y : 0; }
 int ShowRenderer::bandHeight() const { return started ? theApp->scene->layout().letterbox.height : 0; }
 

@@ -42,6 +42,8 @@ public:
     const std::vector<uint8_t>& frame() const { return pixels; }
     int width() const;
     int height() const;
+    // Window pixels per pixel of the 640x480 layout the frame is drawn at (1 for it).
+    double drawnScale() const;
     // The letterbox band's rows, counted from the bottom as frame() holds them.
     int bandBottom() const;
     int bandHeight() const;
