@@ -5,6 +5,7 @@
 #include "audio/MusicPlayer.h"
 #include "app/Screenshot.h"
 #include "app/ShowClock.h"
+#include "app/ShowPacing.h"
 #include "assets/Texture.h"
 #include "platform/GlWindow.h"
 #include "beat/Beat.h"
@@ -12,6 +13,7 @@
 #include "timeline/RenderFrame.h"
 
 #include <GL/gl.h>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <new>
@@ -145,19 +147,30 @@ DemoApp::Ending DemoApp::playShow(std::optional<MusicPlayer>& player, std::optio
     }
     int32_t* keys = window->keys;
     bool finished = false;
-    while (!keys[vk::escape] && !window->quitRequested) {
-        const bool drew = window->ready && showPass(clock, player, finished);
-        if (finished)
-            return Ending::finished;
-        // Paused with nothing to redraw: sleep until the viewer or the window says something.
-        if (!drew && clock.paused())
-            desktop().waitMessage(pausedWaitMs);
-        window->pumpMessages();
+    std::optional<ShowPacing> pacing;
+    if (paced)
+        pacing.emplace(*window, window->refreshRate());
+    const Ending ending = [&] {
+        while (!keys[vk::escape] && !window->quitRequested) {
+            const bool drew = window->ready && showPass(clock, pacing ? &*pacing : nullptr, player, finished);
+            if (finished)
+                return Ending::finished;
+            // Paused with nothing to redraw: sleep until the viewer or the window says something.
+            if (!drew && clock.paused())
+                desktop().waitMessage(pausedWaitMs);
+            window->pumpMessages();
+        }
+        return Ending::ended;
+    }();
+    if (verbose && (ending == Ending::ended || !loop)) {
+        const FramePacer unpaced;
+        const FramePacer& pacer = pacing ? pacing->pacer() : unpaced;
+        std::fprintf(stderr, "%s\n", frameTimes.summary(1000.0 / pacer.intervalMs(), pacer.changes()).c_str());
     }
-    return Ending::ended;
+    return ending;
 }
 
-bool DemoApp::showPass(ShowClock& clock, std::optional<MusicPlayer>& player, bool& finished)
+bool DemoApp::showPass(ShowClock& clock, ShowPacing* pacing, std::optional<MusicPlayer>& player, bool& finished)
 {
     int32_t* keys = window->keys;
     const uint32_t tick = desktop().tickCount();
@@ -197,12 +210,28 @@ bool DemoApp::showPass(ShowClock& clock, std::optional<MusicPlayer>& player, boo
     draw = window->takeRedraw() || screenshot || draw;
     if (!draw)
         return false;
+    // A running frame shows the moment it is presented at, which the pacing sets; a
+    // held one is shown as soon as it is drawn.
+    if (pacing && clock.paused())
+        pacing->restart();
+    else if (pacing)
+        t = clock.at(pacing->dueTick(tick));
     const int32_t endedBefore = window->quitRequested;
     renderFrame(t);
     if (screenshot)
         saveScreenshot(picturesFolder(std::getenv("XDG_PICTURES_DIR"), std::getenv("HOME"), launchDirectory), t,
                        window->width, window->height);
+    // Timed only for the pacing or the summary.
+    if (pacing || verbose) {
+        glFinish();
+        const uint32_t drawn = desktop().tickCount();
+        frameTimes.add(double(drawn - tick), scene ? scene->layout().scale : 1.0);
+        if (pacing)
+            pacing->ready(tick, drawn);
+    }
     window->present();
+    if (pacing)
+        pacing->presented(desktop().tickCount());
     // The frame of the show's end asks to quit; a loop plays on instead.
     if (loop && !endedBefore && window->quitRequested) {
         window->quitRequested = 0;

@@ -1,6 +1,7 @@
 // The show's application object and the process-wide pointers the window system reaches it by.
 #pragma once
 
+#include "app/FrameTimes.h"
 #include "app/ShowOptions.h"
 #include "platform/Desktop.h"
 
@@ -13,6 +14,7 @@ class DemoScene;
 class GlWindow;
 class MusicPlayer;
 class ShowClock;
+class ShowPacing;
 
 class DemoApp {
 public:
@@ -43,7 +45,7 @@ private:
     Ending playShow(std::optional<MusicPlayer>& player, std::optional<int32_t> beginAt);
     // One pass of a ready window: the player's keys, the clock, the frame if one is due.
     // False when nothing was drawn.
-    bool showPass(ShowClock& clock, std::optional<MusicPlayer>& player, bool& finished);
+    bool showPass(ShowClock& clock, ShowPacing* pacing, std::optional<MusicPlayer>& player, bool& finished);
     void restartForLoop(std::optional<MusicPlayer>& player);
 
 public:
@@ -56,6 +58,11 @@ public:
     bool loop = false;              // at the show's end, the intro and the show again
     std::string launchDirectory = "."; // where screenshots go when there is no pictures folder
     bool framesPrepared = false;    // every kind of frame drawn once already
+    bool verbose = false;           // a summary of the frame times on standard error at the end
+    // Frames shown at an even rate, a divisor of the display's refresh; off, each is
+    // shown as soon as it is drawn, for a clock followed frame by frame.
+    bool paced = true;
+    FrameTimes frameTimes;          // of every frame the show drew, from its start to its presenting
 
     // Told each drawn frame's show time (ms) just before the frame is drawn, so a
     // tool or test can follow the show; the show itself does not need it.

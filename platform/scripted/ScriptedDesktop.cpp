@@ -346,6 +346,7 @@ void ScriptedDesktop::releaseDeviceContext(WindowHandle, DeviceContext)
 void ScriptedDesktop::swapBuffers(DeviceContext)
 {
     ++presents;
+    presentedAt.push_back(now);
     now += frameMs;
     log.push_back("swap");
 }

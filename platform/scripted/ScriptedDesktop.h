@@ -77,6 +77,7 @@ public:
     bool windowAlive = false;            // created and not destroyed
     bool contextCurrent = false;
     int presents = 0;                    // swapBuffers calls
+    std::vector<uint32_t> presentedAt;   // the clock at each swapBuffers, ms
     int tickReads = 0;
     int waits = 0;                       // waitMessage calls that found nothing waiting
     uint32_t displayUsed = 0;            // as chosen with useDisplay

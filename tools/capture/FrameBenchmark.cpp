@@ -3,6 +3,7 @@
 // defers its work and only a finish tells what a layer cost.
 #include "tools/capture/FrameBenchmark.h"
 
+#include "app/FrameTimes.h"
 #include "output/Interrupts.h"
 #include "output/StagedOutput.h"
 #include "tools/capture/CaptureModes.h"
@@ -58,7 +59,7 @@ void timeLayer(const char* layer, bool begin, void* user)
 }
 
 // What the first pass measured of each frame.
-struct FrameTimes {
+struct MeasuredFrames {
     std::vector<int32_t> showMs;
     std::vector<double> wallMs, cpuMs;
     std::vector<std::map<std::string, double>> layers; // every tenth frame's, from the second pass
@@ -87,7 +88,7 @@ std::vector<std::string> layerColumns(const LayerTimes& layers)
 }
 
 // One row a frame; a layer's cell is empty in the frames the second pass did not time.
-bool writeFrameTimes(const CaptureRequest& r, const FrameTimes& f, const std::vector<std::string>& columns,
+bool writeFrameTimes(const CaptureRequest& r, const MeasuredFrames& f, const std::vector<std::string>& columns,
                      double scale, std::string* error)
 {
     output::StagedFile file;
@@ -117,7 +118,7 @@ bool writeFrameTimes(const CaptureRequest& r, const FrameTimes& f, const std::ve
     return file.commit(error);
 }
 
-bool writePlot(const CaptureRequest& r, const FrameTimes& f, int from, int to, std::string* error)
+bool writePlot(const CaptureRequest& r, const MeasuredFrames& f, int from, int to, std::string* error)
 {
     std::vector<PlottedFrame> frames;
     for (size_t k = 0; k < f.showMs.size(); ++k)
@@ -175,23 +176,11 @@ void printPaths(const PathCounts& counts)
 
 } // namespace
 
-FrameStats frameStats(std::vector<double> ms)
-{
-    if (ms.empty())
-        return {0, 0, 0, 0, 0};
-    std::sort(ms.begin(), ms.end());
-    auto rank = [&](double p) { return ms[std::min(ms.size(), size_t(std::ceil(p * double(ms.size())))) - 1]; };
-    double sum = 0;
-    for (double v : ms)
-        sum += v;
-    return {rank(0.5), rank(0.95), rank(0.99), ms.back(), sum / double(ms.size())};
-}
-
 int runFrameBenchmark(ShowRenderer& show, const CaptureRequest& r)
 {
     const int from = r.from.value_or(showFirstMs), to = r.to.value_or(showEndMs);
     const int64_t count = frameCount(from, to, r.rate);
-    FrameTimes times;
+    MeasuredFrames times;
     std::vector<double>& frameMs = times.wallMs;
     frameMs.reserve(size_t(count));
     Progress progress("benchmark frames", count);
