@@ -53,6 +53,10 @@ void ShowPacing::presented(uint32_t tick)
         }
     }
     lastPresent = tick;
+    // A syncing display says when the frame really appeared: the next is due an
+    // interval after that.
+    if (syncs && haveLast)
+        lastDue = msOf(tick);
 }
 
 void ShowPacing::useDivisor(int divisor)

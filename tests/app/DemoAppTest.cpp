@@ -262,12 +262,19 @@ TEST_F(DemoAppTest, PacedFramesAreShownEvenlyEachForTheMomentItIsShown)
     const struct {
         const char* what;
         uint32_t workMs;
+        bool syncs;                      // the display takes a swap interval
+        bool waits;                      // and then waits for its refresh
         double intervalMs;
+        std::vector<int> swapIntervals;  // as the show asks for them, where the display syncs
         const char* summary;
     } cases[] = {
-        {"keeping up", 4, 1000.0 / 60, "last shown at 60 a second, 0 changes of pace"},
-        {"25 ms frames", 25, 1000.0 / 30, "last shown at 30 a second, 1 change of pace"},
-        {"40 ms frames", 40, 1000.0 / 20, "last shown at 20 a second, 2 changes of pace"},
+        {"keeping up", 4, false, false, 1000.0 / 60, {}, "last shown at 60 a second, 0 changes of pace"},
+        {"25 ms frames", 25, false, false, 1000.0 / 30, {}, "last shown at 30 a second, 1 change of pace"},
+        {"40 ms frames", 40, false, false, 1000.0 / 20, {}, "last shown at 20 a second, 2 changes of pace"},
+        {"a syncing display, keeping up", 4, true, true, 1000.0 / 60, {1}, "last shown at 60 a second"},
+        {"a syncing display, 25 ms frames", 25, true, true, 1000.0 / 30, {1, 2}, "last shown at 30 a second"},
+        // Seen not to wait, it is paced on the clock instead.
+        {"an interval taken but never waited for", 4, true, false, 1000.0 / 60, {1, 0}, "last shown at 60 a second"},
     };
     // The music starts at the clock's 1001 (see ScriptedShow), at show time 400.
     const double showZeroTick = 1001.0 - DemoApp::leadMs;
@@ -277,6 +284,8 @@ TEST_F(DemoAppTest, PacedFramesAreShownEvenlyEachForTheMomentItIsShown)
         ASSERT_TRUE(run.created);
         run.app.paced = true;
         run.app.verbose = true;
+        run.desktop.syncs = c.syncs;
+        run.desktop.swapsWait = c.waits;
         std::vector<int32_t> shown;
         run.app.frameObserver = [&](int32_t ms) {
             shown.push_back(ms);
@@ -292,13 +301,15 @@ TEST_F(DemoAppTest, PacedFramesAreShownEvenlyEachForTheMomentItIsShown)
         // Once the pace has settled: each step down takes the pacer's window of frames.
         for (size_t k = 2 * FramePacer::slowWindow + 5; k < shown.size(); ++k) {
             EXPECT_NEAR(double(presented[k] - presented[k - 1]), c.intervalMs, 1.5) << "frame " << k;
-            // Late only by the few readings of the clock between the wait and the swap.
-            EXPECT_NEAR(double(presented[k] - uint32_t(shown[k])), showZeroTick + 2.5, 2.5)
+            // Late only by the few readings of the clock between the wait and the swap,
+            // early by no more than the rounding of a refresh to whole milliseconds.
+            EXPECT_NEAR(double(presented[k] - uint32_t(shown[k])), showZeroTick + 1.75, 3.25)
                 << "frame " << k << " shows another moment than the one it is presented at";
         }
         EXPECT_NE(said.find("trox: " + std::to_string(shown.size()) + " frames; frame ms median "), std::string::npos)
             << said;
         EXPECT_NE(said.find(c.summary), std::string::npos) << said;
+        EXPECT_EQ(run.desktop.swapIntervals, c.swapIntervals);
     }
 }
 
