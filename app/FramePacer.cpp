@@ -1,9 +1,11 @@
 // The pacer's rules: slower soon after frames start missing their interval, faster
-// only after a long run of frames that would fit the faster one with room to spare.
+// only after a long run of frames that would nearly all fit the faster one with room
+// to spare.
 #include "app/FramePacer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 FramePacer::FramePacer(double refreshHz) : period(1000.0 / (refreshHz > 0.0 ? refreshHz : 60.0)) {}
 
@@ -22,8 +24,13 @@ int FramePacer::add(double frameMs)
         }
     }
     if (current > 1 && n >= size_t(fastWindow)) {
-        const double faster = period * (current - 1) * fastMargin;
-        if (std::all_of(recent.begin(), recent.end(), [&](double ms) { return ms <= faster; }))
+        // Few late ones, so that going faster does not soon go slower again; and room
+        // to spare in nearly all.
+        const double faster = period * (current - 1);
+        std::vector<double> sorted(recent.begin(), recent.end());
+        std::sort(sorted.begin(), sorted.end());
+        const size_t late = size_t(sorted.end() - std::upper_bound(sorted.begin(), sorted.end(), faster));
+        if (late <= size_t(fastLate) && sorted[n * 9 / 10] <= faster * fastMargin)
             change(-1);
     }
     return current;

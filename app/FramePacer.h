@@ -10,8 +10,9 @@ public:
     static constexpr int maxDivisor = 3;      // 20 a second at 60 Hz is as slow as it paces
     static constexpr int slowWindow = 20;     // frames looked at before going slower
     static constexpr int slowFrames = 4;      // of them, how many missing their interval make it go slower
-    static constexpr int fastWindow = 120;    // frames that must all fit the faster interval first
-    static constexpr double fastMargin = 0.8; // of the faster interval, the most they may take
+    static constexpr int fastWindow = 120;    // frames looked at before going faster
+    static constexpr int fastLate = 2;        // of them, how many may miss the faster interval
+    static constexpr double fastMargin = 0.8; // of the faster interval, the most nine in ten may take
 
     // refreshHz: the display's; 0 or less (unknown) is taken as 60.
     explicit FramePacer(double refreshHz = 60.0);

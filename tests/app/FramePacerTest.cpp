@@ -23,8 +23,8 @@ TEST(FramePacer, GoesSlowerSoonAndFasterOnlyWithLastingRoom)
     EXPECT_EQ(feed(pacer, 20.0, FramePacer::slowWindow), 2) << "20 ms frames are shown 30 a second";
     // 15 ms would fit 60 a second, but without room to spare: no pumping between rates.
     EXPECT_EQ(feed(pacer, 15.0, 1000), 2);
-    EXPECT_EQ(feed(pacer, 10.0, FramePacer::fastWindow - 1), 2) << "not before the whole run";
-    EXPECT_EQ(feed(pacer, 10.0, 1), 1);
+    EXPECT_EQ(feed(pacer, 10.0, 100), 2) << "not while over a tenth of the run has no room";
+    EXPECT_EQ(feed(pacer, 10.0, 20), 1);
     EXPECT_EQ(pacer.changes(), 2);
     EXPECT_EQ(feed(pacer, 40.0, 2 * FramePacer::slowWindow), 3) << "to 30, then 20 a second";
     EXPECT_EQ(feed(pacer, 200.0, 500), FramePacer::maxDivisor) << "and no slower";
@@ -37,6 +37,21 @@ TEST(FramePacer, ALateFrameNowAndThenDoesNotChangeTheRate)
         pacer.add(i % 10 == 0 ? 30.0 : 8.0); // two in twenty late, under the four that count
     EXPECT_EQ(pacer.divisor(), 1);
     EXPECT_EQ(pacer.changes(), 0);
+    // Paced at 30, two late ones in a long run with room to spare do not keep it there;
+    // three do, and so does a run that mostly has no room.
+    const struct {
+        int late;
+        double rest;
+        int divisor;
+    } cases[] = {{2, 10.0, 1}, {3, 10.0, 2}, {0, 14.0, 2}};
+    for (const auto& c : cases) {
+        FramePacer slower(60.0);
+        feed(slower, 20.0, FramePacer::slowWindow);
+        ASSERT_EQ(slower.divisor(), 2);
+        for (int i = 0; i < FramePacer::fastWindow; ++i)
+            slower.add(i % 40 == 5 && i / 40 < c.late ? 25.0 : c.rest);
+        EXPECT_EQ(slower.divisor(), c.divisor) << c.late << " late, the rest " << c.rest << " ms";
+    }
 }
 
 TEST(FramePacer, TakesTheDisplaysRefreshOrSixty)
