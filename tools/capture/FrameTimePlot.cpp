@@ -119,9 +119,16 @@ void drawAxes(Canvas& canvas, const FrameTimePlot& plot)
         canvas.text(FrameTimePlot::left - 6 - textWidth(label), y - 3, label, ink);
     }
     canvas.text(4, 6, "frame ms", ink);
-    const int y = plot.rowOf(FrameTimePlot::budgetMs);
-    canvas.fill(FrameTimePlot::left, y, chartWidth, 1, budgetLine);
-    canvas.text(FrameTimePlot::left + 4, y - 10, "60 Hz budget, 16.7 ms", budgetLine);
+    canvas.fill(FrameTimePlot::left, plot.rowOf(FrameTimePlot::budgetMs), chartWidth, 1, budgetLine);
+}
+
+// Over the frames, on a patch of the chart's own colour, so that they cannot hide it.
+void labelBudget(Canvas& canvas, const FrameTimePlot& plot)
+{
+    const std::string label = "60 Hz budget, 16.7 ms";
+    const int x = FrameTimePlot::left + 4, y = plot.rowOf(FrameTimePlot::budgetMs) - 11;
+    canvas.fill(x - 2, y - 1, textWidth(label) + 3, 10, chart);
+    canvas.text(x, y + 1, label, budgetLine);
 }
 
 // A coloured strip under the chart, a change of colour at each change of scene, and
@@ -201,6 +208,7 @@ FrameTimePlot plotFrameTimes(const std::vector<PlottedFrame>& frames, const std:
         canvas.put(x, y, c);
         canvas.put(x, y - 1, c);
     }
+    labelBudget(canvas, plot);
     drawScenes(canvas, plot, scenes);
     return plot;
 }
