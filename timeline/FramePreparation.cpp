@@ -58,7 +58,8 @@ std::string frameShape(const DemoScene& scene, int32_t ms)
             shape += flashesKind(c);
         previous = &c;
     }
-    shape += plan.freezeHeld ? "|h|" : "|c|";
+    // Whether the freeze copy is held changes a copy, not what is compiled.
+    shape += '|';
     if (fast)
         appendStack(scene, plan, shape);
     return shape;

@@ -10,8 +10,7 @@
 class DemoScene;
 
 // What makes a frame need code of its own: its calls' operations and layers in
-// order, the programs its summed overlays take, how its flashes are drawn and
-// whether it holds the freeze copy. Frames of one shape draw with the same programs
+// order, the programs its summed overlays take and how its flashes are drawn. Frames of one shape draw with the same programs
 // and the same GL state, so a driver that compiles per state compiles nothing new.
 std::string frameShape(const DemoScene& scene, int32_t ms);
 
