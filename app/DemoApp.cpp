@@ -5,12 +5,16 @@
 #include "audio/MusicPlayer.h"
 #include "app/Screenshot.h"
 #include "app/ShowClock.h"
+#include "app/ShowPacing.h"
 #include "assets/Texture.h"
 #include "platform/GlWindow.h"
+#include "beat/Beat.h"
+#include "timeline/FramePreparation.h"
 #include "timeline/RenderFrame.h"
 
 #include <GL/gl.h>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <new>
@@ -43,6 +47,15 @@ bool consume(int32_t* keys, uint32_t key)
         return false;
     keys[key] = 0;
     return true;
+}
+
+// The frames prepared are those of every time a frame can be drawn at, from one seek
+// back before the start to the show's end.
+constexpr int32_t firstPreparedMs = -DemoApp::seekMs;
+
+int32_t lastPreparedMs()
+{
+    return msAtBeat(606.0);
 }
 
 } // namespace
@@ -89,6 +102,14 @@ void DemoApp::renderFrame(int32_t showMs)
     }
 }
 
+void DemoApp::prepareFrames()
+{
+    if (!scene || framesPrepared)
+        return;
+    framesPrepared = true;
+    FramePreparation(*scene, firstPreparedMs, lastPreparedMs()).run();
+}
+
 void DemoApp::run()
 {
     if (!window)
@@ -114,10 +135,18 @@ void DemoApp::run()
 
 void DemoApp::introWait(uint32_t start)
 {
-    // Differences, not sums, so a tick count that wraps meanwhile still waits 1000 ms.
-    do
+    std::optional<FramePreparation> preparing;
+    if (scene && !framesPrepared && !window->quitRequested)
+        preparing.emplace(*scene, firstPreparedMs, lastPreparedMs());
+    framesPrepared = true;
+    // A frame prepared between pumps keeps the window answering; the wait lasts as
+    // long as the preparation when that is longer. Differences, not sums, so a tick
+    // count that wraps meanwhile still waits 1000 ms.
+    bool preparingMore = bool(preparing);
+    do {
         window->pumpMessages();
-    while (desktop().tickCount() - start < introMs);
+        preparingMore = preparingMore && !window->quitRequested && !window->keys[vk::escape] && preparing->step();
+    } while (preparingMore || desktop().tickCount() - start < introMs);
     // The intro looks at no key, so presses made during it are not kept for the show.
     for (uint32_t key : {vk::space, vk::pause, vk::f12})
         window->takePresses(key);
@@ -135,19 +164,30 @@ DemoApp::Ending DemoApp::playShow(std::optional<MusicPlayer>& player, std::optio
     }
     int32_t* keys = window->keys;
     bool finished = false;
-    while (!keys[vk::escape] && !window->quitRequested) {
-        const bool drew = window->ready && showPass(clock, player, finished);
-        if (finished)
-            return Ending::finished;
-        // Paused with nothing to redraw: sleep until the viewer or the window says something.
-        if (!drew && clock.paused())
-            desktop().waitMessage(pausedWaitMs);
-        window->pumpMessages();
+    std::optional<ShowPacing> pacing;
+    if (paced)
+        pacing.emplace(*window, window->refreshRate());
+    const Ending ending = [&] {
+        while (!keys[vk::escape] && !window->quitRequested) {
+            const bool drew = window->ready && showPass(clock, pacing ? &*pacing : nullptr, player, finished);
+            if (finished)
+                return Ending::finished;
+            // Paused with nothing to redraw: sleep until the viewer or the window says something.
+            if (!drew && clock.paused())
+                desktop().waitMessage(pausedWaitMs);
+            window->pumpMessages();
+        }
+        return Ending::ended;
+    }();
+    if (verbose && (ending == Ending::ended || !loop)) {
+        const FramePacer unpaced;
+        const FramePacer& pacer = pacing ? pacing->pacer() : unpaced;
+        std::fprintf(stderr, "%s\n", frameTimes.summary(1000.0 / pacer.intervalMs(), pacer.changes()).c_str());
     }
-    return Ending::ended;
+    return ending;
 }
 
-bool DemoApp::showPass(ShowClock& clock, std::optional<MusicPlayer>& player, bool& finished)
+bool DemoApp::showPass(ShowClock& clock, ShowPacing* pacing, std::optional<MusicPlayer>& player, bool& finished)
 {
     int32_t* keys = window->keys;
     const uint32_t tick = desktop().tickCount();
@@ -187,12 +227,28 @@ bool DemoApp::showPass(ShowClock& clock, std::optional<MusicPlayer>& player, boo
     draw = window->takeRedraw() || screenshot || draw;
     if (!draw)
         return false;
+    // A running frame shows the moment it is presented at, which the pacing sets; a
+    // held one is shown as soon as it is drawn.
+    if (pacing && clock.paused())
+        pacing->restart();
+    else if (pacing)
+        t = clock.at(pacing->dueTick(tick));
     const int32_t endedBefore = window->quitRequested;
     renderFrame(t);
     if (screenshot)
         saveScreenshot(picturesFolder(std::getenv("XDG_PICTURES_DIR"), std::getenv("HOME"), launchDirectory), t,
                        window->width, window->height);
+    // Timed only for the pacing or the summary.
+    if (pacing || verbose) {
+        glFinish();
+        const uint32_t drawn = desktop().tickCount();
+        frameTimes.add(double(drawn - tick), scene ? scene->surface().drawScale : 1.0);
+        if (pacing)
+            pacing->ready(tick, drawn);
+    }
     window->present();
+    if (pacing)
+        pacing->presented(desktop().tickCount());
     // The frame of the show's end asks to quit; a loop plays on instead.
     if (loop && !endedBefore && window->quitRequested) {
         window->quitRequested = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/DrawingScale.h"
+#include "app/FrameTimes.h"
 #include "app/ShowOptions.h"
 #include "platform/Desktop.h"
 
@@ -14,6 +15,7 @@ class DemoScene;
 class GlWindow;
 class MusicPlayer;
 class ShowClock;
+class ShowPacing;
 
 class DemoApp {
 public:
@@ -34,6 +36,9 @@ public:
 
     // Renders the frame of a show time into the back buffer, not yet presented.
     void renderFrame(int32_t showMs);
+    // Draws every kind of frame the show has once, unseen, so that nothing is
+    // compiled once it plays; the intro does it between its message pumps.
+    void prepareFrames();
 
 private:
     enum class Ending { ended, finished }; // ended by the viewer or the window; the show reached its end
@@ -41,7 +46,7 @@ private:
     Ending playShow(std::optional<MusicPlayer>& player, std::optional<int32_t> beginAt);
     // One pass of a ready window: the player's keys, the clock, the frame if one is due.
     // False when nothing was drawn.
-    bool showPass(ShowClock& clock, std::optional<MusicPlayer>& player, bool& finished);
+    bool showPass(ShowClock& clock, ShowPacing* pacing, std::optional<MusicPlayer>& player, bool& finished);
     void restartForLoop(std::optional<MusicPlayer>& player);
 
 public:
@@ -57,6 +62,12 @@ public:
     DrawingScale drawingScale;
     bool loop = false;              // at the show's end, the intro and the show again
     std::string launchDirectory = "."; // where screenshots go when there is no pictures folder
+    bool framesPrepared = false;    // every kind of frame drawn once already
+    bool verbose = false;           // a summary of the frame times on standard error at the end
+    // Frames shown at an even rate, a divisor of the display's refresh; off, each is
+    // shown as soon as it is drawn, for a clock followed frame by frame.
+    bool paced = true;
+    FrameTimes frameTimes;          // of every frame the show drew, from its start to its presenting
 
     // Told each drawn frame's show time (ms) just before the frame is drawn, so a
     // tool or test can follow the show; the show itself does not need it.

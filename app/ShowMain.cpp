@@ -53,6 +53,7 @@ void startShow(InstanceHandle instance, const ShowOptions& options)
     theApp->scale = options.scale;
     theApp->loop = options.loop;
     theApp->launchDirectory = options.launchDirectory;
+    theApp->verbose = options.verbose;
     if (options.display)
         desktop().useDisplay(*options.display);
     // Without a window nothing could end the show: say so and let it end at once.

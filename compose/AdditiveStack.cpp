@@ -221,39 +221,59 @@ void drawFetches(const Fetch* fetches, int count, const StackSupport& support, c
 // texture, on the grid for mipmapped pictures, whose level of detail follows the
 // grid's triangles (a quad's neighbouring pixels across a grid line would pick
 // another level).
+struct SortedLayers {
+    StackedTexture sorted[maxStackedTextures];
+    StackedTexture *quads, *quadWaves, *gridWaves, *end;
+};
+
+void sortLayers(const StackedTexture* layers, int count, const StackSupport& support, int bandWidth,
+                int bandHeight, SortedLayers& out)
+{
+    const bool offsetsFit = support.waveOffsets && WaveOffsets::fit(bandWidth, bandHeight);
+    auto onGrid = [=](const StackedTexture& l) { return l.wave && (!offsetsFit || l.texture->mipmapped); };
+    auto onQuad = [=](const StackedTexture& l) { return l.wave && !onGrid(l); };
+    const int n = std::min(count, maxStackedTextures);
+    out.quads = out.sorted;
+    out.quadWaves = std::copy_if(layers, layers + n, out.quads, [](const StackedTexture& l) { return !l.wave; });
+    out.gridWaves = std::copy_if(layers, layers + n, out.quadWaves, onQuad);
+    out.end = std::copy_if(layers, layers + n, out.gridWaves, onGrid);
+}
+
 void drawPasses(const StackedTexture* layers, int count, const StackSupport& support, int width, int height)
 {
     static Corners xy;
     GLint band[4];
     glGetIntegerv(GL_VIEWPORT, band);
-    const bool offsetsFit = support.waveOffsets && WaveOffsets::fit(band[2], band[3]);
-    auto onGrid = [=](const StackedTexture& l) { return l.wave && (!offsetsFit || l.texture->mipmapped); };
-    auto onQuad = [=](const StackedTexture& l) { return l.wave && !onGrid(l); };
-    StackedTexture sorted[maxStackedTextures];
-    const int n = std::min(count, maxStackedTextures);
-    StackedTexture* const quads = sorted;
-    StackedTexture* const quadWaves =
-        std::copy_if(layers, layers + n, quads, [](const StackedTexture& l) { return !l.wave; });
-    StackedTexture* const gridWaves = std::copy_if(layers, layers + n, quadWaves, onQuad);
-    StackedTexture* const end = std::copy_if(layers, layers + n, gridWaves, onGrid);
+    SortedLayers s;
+    sortLayers(layers, count, support, band[2], band[3], s);
     Fetch fetches[maxStackedTextures];
     const SingleQuad quad = singleQuad(width, height);
-    drawFetches(fetches, fetchesOf(quads, int(quadWaves - quads), fetches), support,
+    drawFetches(fetches, fetchesOf(s.quads, int(s.quadWaves - s.quads), fetches), support,
                 [&](const Fetch* f, int units) { drawQuadPass(f, units, quad); });
-    if (quadWaves == end)
+    if (s.quadWaves == s.end)
         return;
     Coordinates grid;
     waveGridPositions(width, height, grid.data());
     cornersOf(grid, xy);
     auto gridPass = [&](const Fetch* f, int units) { drawWavePass(f, units, xy); };
-    drawFetches(fetches, fetchesOf(quadWaves, int(gridWaves - quadWaves), fetches), support,
+    drawFetches(fetches, fetchesOf(s.quadWaves, int(s.gridWaves - s.quadWaves), fetches), support,
                 [&](const Fetch* f, int units) {
                     if (stackProgram(termsOf(f, units), true))
                         drawOffsetWavePass(f, units, quad, band);
                     else
                         gridPass(f, units);
                 });
-    drawFetches(fetches, fetchesOf(gridWaves, int(end - gridWaves), fetches), support, gridPass);
+    drawFetches(fetches, fetchesOf(s.gridWaves, int(s.end - s.gridWaves), fetches), support, gridPass);
+}
+
+// The shared-out programs of one group's passes, as drawFetches asks for them.
+void groupPrograms(const StackedTexture* from, const StackedTexture* to, const StackSupport& support, bool offsets,
+                   std::vector<StackProgramKey>& out)
+{
+    Fetch fetches[maxStackedTextures];
+    const int count = fetchesOf(from, int(to - from), fetches);
+    for (int first = 0; first < count; first += support.units)
+        out.push_back({termsOf(fetches + first, std::min(support.units, count - first)), offsets});
 }
 
 bool hasExtension(const char* name)
@@ -278,6 +298,20 @@ StackSupport additiveStackSupport()
     GLint images = 0;
     glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &images);
     return {StackPath::shader, usable, hasExtension("GL_ARB_texture_float") && images > usable};
+}
+
+std::vector<StackProgramKey> additiveStackPrograms(const StackedTexture* layers, int count,
+                                                   const StackSupport& support, int bandWidth, int bandHeight)
+{
+    std::vector<StackProgramKey> keys;
+    if (support.path != StackPath::shader)
+        return keys;
+    SortedLayers s;
+    sortLayers(layers, count, support, bandWidth, bandHeight, s);
+    groupPrograms(s.quads, s.quadWaves, support, false, keys);
+    groupPrograms(s.quadWaves, s.gridWaves, support, true, keys);
+    groupPrograms(s.gridWaves, s.end, support, false, keys);
+    return keys;
 }
 
 void drawAdditiveStack(const StackedTexture* layers, int count, const StackSupport& support, int width,

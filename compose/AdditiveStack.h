@@ -3,6 +3,9 @@
 #pragma once
 
 #include "assets/FrameGeometry.h"
+#include "compose/StackPrograms.h"
+
+#include <vector>
 
 class Texture;
 
@@ -33,6 +36,18 @@ struct StackSupport {
 StackSupport additiveStackSupport();
 
 constexpr int maxStackedTextures = 64; // layers one call may sum
+
+// One pass's program: its terms to a unit, and whether it looks wave offsets up.
+struct StackProgramKey {
+    Terms terms;
+    bool offsets;
+    bool operator==(const StackProgramKey&) const = default;
+};
+
+// The programs drawAdditiveStack would ask for to sum these layers over a band of
+// bandWidth x bandHeight, in its order; none but on the shader path.
+std::vector<StackProgramKey> additiveStackPrograms(const StackedTexture* layers, int count,
+                                                   const StackSupport& support, int bandWidth, int bandHeight);
 
 // Adds the textures (at most maxStackedTextures) over the letterboxed band of `frame`
 // in a width x height window. Each pass

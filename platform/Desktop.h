@@ -180,6 +180,11 @@ public:
     virtual void deleteRenderContext(RenderContext rc) = 0;
     virtual void releaseDeviceContext(WindowHandle window, DeviceContext dc) = 0;
     virtual void swapBuffers(DeviceContext dc) = 0;
+    // Swaps wait for `interval` refreshes of the display (0: none); false where the
+    // context cannot be told, and then the swaps do not wait for the refresh.
+    virtual bool setSwapInterval(int interval) { return interval == 0; }
+    // The refresh rate of the display the window is on, Hz; 0 when it does not say.
+    virtual uint32_t refreshRate() { return 0; }
     virtual void* glProcAddress(const char* name) = 0;
     // The current context's answers to glGetString and glGetIntegerv (null / 0 without one).
     virtual const char* glString(uint32_t name) = 0;

@@ -104,6 +104,16 @@ void GlWindow::present()
     desktop().swapBuffers(deviceContext);
 }
 
+bool GlWindow::setSwapInterval(int interval)
+{
+    return renderContext && desktop().setSwapInterval(interval);
+}
+
+uint32_t GlWindow::refreshRate() const
+{
+    return desktop().refreshRate();
+}
+
 void GlWindow::releaseContext()
 {
     if (!renderContext && !deviceContext)

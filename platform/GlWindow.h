@@ -39,6 +39,11 @@ public:
     bool loadExtensions();
     bool hasExtension(const char* name);
     void present();
+    // Presents wait for `interval` refreshes of the display; false where the driver
+    // cannot be told so, and presents then do not wait for the refresh.
+    bool setSwapInterval(int interval);
+    // The display's refresh rate, Hz; 0 when it does not say.
+    uint32_t refreshRate() const;
     void releaseContext();
     void fatalError(RefString message);
 

@@ -75,7 +75,7 @@ float alphaSteps(float alpha)
     return blendAlphaSteps(alpha, framebufferBits());
 }
 
-bool stackable(DemoScene& scene, const ScheduledCall& c)
+bool stackable(const DemoScene& scene, const ScheduledCall& c)
 {
     const Texture* texture = scene.textures[c.slot];
     if (!texture || !texture->uploaded || texture->internalFormat != GL_RGB)
@@ -97,7 +97,7 @@ const char* whyNotAllAdditive(const ScheduledCall* calls, int count)
     return nullptr;
 }
 
-StackedTexture layerOf(DemoScene& scene, const ScheduledCall& c)
+StackedTexture layerOf(const DemoScene& scene, const ScheduledCall& c)
 {
     const bool wave = c.op == CallOp::overlayWave;
     return {scene.textures[c.slot], c.value[0], wave, wave ? c.value[1] : 0.0f, wave ? c.value[2] : 0.0f,
@@ -122,12 +122,14 @@ const char* stackPathName()
     return stackSupport().path == StackPath::shader ? "shader" : "none (no shaders)";
 }
 
-int stackedLayers(DemoScene& scene, const FrameGeometry& frame, const ScheduledCall* calls, int count, float beat,
-                  bool depthCleared, StackedTexture* layers, const char** why)
+namespace {
+
+// The layers summed where the depth is cleared and the state plain: the part of the
+// choice the calls and the scene's textures make alone.
+int summableLayers(const DemoScene& scene, const ScheduledCall* calls, int count, float beat, StackedTexture* layers,
+                   const char** why)
 {
     *why = whyNoStack();
-    if (!*why && !depthCleared)
-        *why = "depth not cleared";
     if (!*why && beat < 0.0f)
         *why = "negative beat";
     if (!*why)
@@ -138,10 +140,32 @@ int stackedLayers(DemoScene& scene, const FrameGeometry& frame, const ScheduledC
     for (int i = 0; i < count; ++i)
         if (stackable(scene, calls[i]) && alphaSteps(calls[i].value[0]) > 0.0f)
             layers[stacked++] = layerOf(scene, calls[i]);
-    if (stacked < 2) {
+    if (stacked < 2)
         *why = "under two terms";
+    return stacked < 2 ? 0 : stacked;
+}
+
+} // namespace
+
+std::vector<StackProgramKey> stackProgramsFor(const DemoScene& scene, const FrameGeometry& frame,
+                                              const ScheduledCall* calls, int count, float beat)
+{
+    StackedTexture layers[FramePlan::capacity];
+    const char* why = nullptr;
+    const int stacked = summableLayers(scene, calls, count, beat, layers, &why);
+    return additiveStackPrograms(layers, stacked, stackSupport(), frame.letterbox.width, frame.letterbox.height);
+}
+
+int stackedLayers(DemoScene& scene, const FrameGeometry& frame, const ScheduledCall* calls, int count, float beat,
+                  bool depthCleared, StackedTexture* layers, const char** why)
+{
+    if (!depthCleared && !whyNoStack()) {
+        *why = "depth not cleared";
         return 0;
     }
+    const int stacked = summableLayers(scene, calls, count, beat, layers, why);
+    if (stacked == 0)
+        return 0;
     if (!plainState(scene, frame, *layers[0].texture, stackSupport().units)) {
         *why = "state not plain";
         return 0;

@@ -7,6 +7,7 @@
 #include "timeline/Schedule.h"
 
 #include <functional>
+#include <vector>
 
 class DemoScene;
 
@@ -16,6 +17,11 @@ class DemoScene;
 // cleared farthest value.
 int stackedLayers(DemoScene& scene, const FrameGeometry& frame, const ScheduledCall* calls, int count, float beat,
                   bool depthCleared, StackedTexture* layers, const char** why);
+
+// The programs the stack would sum these calls with where the band's depth is cleared
+// and the state under them plain; none where they would be drawn call by call.
+std::vector<StackProgramKey> stackProgramsFor(const DemoScene& scene, const FrameGeometry& frame,
+                                              const ScheduledCall* calls, int count, float beat);
 
 // Null where this context can sum the stack, else why not.
 const char* whyNoStack();

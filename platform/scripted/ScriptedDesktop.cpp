@@ -1,8 +1,11 @@
 // The test backend's answers and records.
 #include "platform/scripted/ScriptedDesktop.h"
 
+#include <cmath>
+
 #include <GL/gl.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -352,9 +355,26 @@ void ScriptedDesktop::releaseDeviceContext(WindowHandle, DeviceContext)
 
 void ScriptedDesktop::swapBuffers(DeviceContext)
 {
+    const int interval = swapIntervals.empty() ? 0 : swapIntervals.back();
+    if (syncs && swapsWait && interval > 0 && !presentedAt.empty()) {
+        const double refresh = 1000.0 / (refreshHz ? refreshHz : 60);
+        // The first refresh `interval` refreshes after the last swap, or the next one after now.
+        const double last = std::round(presentedAt.back() / refresh);
+        const double at = std::max(last + interval, std::ceil(now / refresh));
+        now = std::max(now, uint32_t(std::lround(at * refresh)));
+    }
     ++presents;
+    presentedAt.push_back(now);
     now += frameMs;
     log.push_back("swap");
+}
+
+bool ScriptedDesktop::setSwapInterval(int interval)
+{
+    if (!syncs)
+        return interval == 0;
+    swapIntervals.push_back(interval);
+    return true;
 }
 
 void* ScriptedDesktop::glProcAddress(const char* name)

@@ -37,6 +37,11 @@ public:
     uint32_t now = 0;      // the tick count, ms
     uint32_t tickStep = 0; // added to now after every tickCount read, ms
     uint32_t frameMs = 0;  // added to now by every swapBuffers, ms
+    // A display that syncs: a swap interval is taken, and each swap then waits for the
+    // refresh (refreshHz, on a grid from 0) `interval` refreshes after the last one.
+    bool syncs = false;
+    bool swapsWait = true; // false: the interval is taken, yet swaps never wait (an X server without a screen)
+    uint32_t refreshHz = 0; // as refreshRate reports it; 0: the display does not say
     struct Failures {
         bool registerClass = false, createWindow = false, deviceContext = false, choosePixelFormat = false,
              setPixelFormat = false, createRenderContext = false, makeCurrent = false, coverDesktop = false;
@@ -81,6 +86,8 @@ public:
     bool windowAlive = false;            // created and not destroyed
     bool contextCurrent = false;
     int presents = 0;                    // swapBuffers calls
+    std::vector<int> swapIntervals;      // as set, in order
+    std::vector<uint32_t> presentedAt;   // the clock at each swapBuffers, ms
     int tickReads = 0;
     int waits = 0;                       // waitMessage calls that found nothing waiting
     uint32_t displayUsed = 0;            // as chosen with useDisplay
@@ -129,6 +136,8 @@ public:
     void deleteRenderContext(RenderContext rc) override;
     void releaseDeviceContext(WindowHandle window, DeviceContext dc) override;
     void swapBuffers(DeviceContext dc) override;
+    bool setSwapInterval(int interval) override;
+    uint32_t refreshRate() override { return refreshHz; }
     void* glProcAddress(const char* name) override;
     const char* glString(uint32_t name) override;
     int32_t glInteger(uint32_t name) override;

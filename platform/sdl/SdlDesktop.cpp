@@ -452,6 +452,20 @@ void SdlDesktop::swapBuffers(DeviceContext dc)
         SDL_GL_SwapWindow(window);
 }
 
+bool SdlDesktop::setSwapInterval(int interval)
+{
+    return glContext && SDL_GL_SetSwapInterval(interval) == 0;
+}
+
+uint32_t SdlDesktop::refreshRate()
+{
+    SDL_DisplayMode mode;
+    const int on = window ? SDL_GetWindowDisplayIndex(window) : display;
+    if (!videoStarted || on < 0 || SDL_GetCurrentDisplayMode(on, &mode) != 0 || mode.refresh_rate <= 0)
+        return 0;
+    return uint32_t(mode.refresh_rate);
+}
+
 void* SdlDesktop::glProcAddress(const char* name)
 {
     return glContext ? SDL_GL_GetProcAddress(name) : nullptr;

@@ -76,6 +76,8 @@ public:
     void deleteRenderContext(RenderContext rc) override;
     void releaseDeviceContext(WindowHandle window, DeviceContext dc) override;
     void swapBuffers(DeviceContext dc) override;
+    bool setSwapInterval(int interval) override;
+    uint32_t refreshRate() override;
     void* glProcAddress(const char* name) override;
     const char* glString(uint32_t name) override;
     int32_t glInteger(uint32_t name) override;

@@ -2,14 +2,10 @@
 // zenity can show it, but a window can still open.
 #pragma once
 
+#include "image/TextFont.h"
+
 #include <string>
 #include <vector>
-
-// The seven rows of a character's 5x7 glyph; a character outside printable ASCII
-// is drawn as '?'.
-const unsigned char* glyphRows(unsigned char c);
-// Rows the glyph is drawn below the others: 2 for the letters with tails.
-int glyphDrop(unsigned char c);
 
 // The text broken into lines of at most `columns` characters, at spaces where it can.
 std::vector<std::string> wrapText(const std::string& text, size_t columns);

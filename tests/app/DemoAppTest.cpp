@@ -1,6 +1,7 @@
 // The run of the show on the scripted window system: the intro wait, the show
 // clock, the seek keys and the ways the loop ends.
 #include "app/DemoApp.h"
+#include "app/FramePacer.h"
 #include "audio/MusicPlayer.h"
 #include "platform/GlWindow.h"
 #include "platform/scripted/ScriptedDesktop.h"
@@ -192,6 +193,7 @@ TEST_F(DemoAppTest, TapsBetweenTwoFramesAllCount)
         setSoundLibrary(&tapSound);
         DemoApp tapApp;
         tapApp.window = &window;
+        tapApp.paced = false;
         std::vector<int32_t> drawn;
         tapApp.frameObserver = [&](int32_t ms) { drawn.push_back(ms); };
         tapApp.run();
@@ -250,6 +252,65 @@ TEST_F(DemoAppTest, StartBeginsAtTheTimeAsASeekDoes)
               (std::vector<std::string>{"version", "init -1 44100 0", "stream 0 0 0 0x20000 data\\5.mp3", "start",
                                         "play 0 0", "position " + std::to_string(musicBytePosition(100000)), "stop",
                                         "free"}));
+}
+
+// Frames that take longer than the refresh are shown at a steady divisor of it, on
+// an even grid, and each is drawn for the show time of the moment it is presented at,
+// so the picture keeps with the music; the summary names the rate.
+TEST_F(DemoAppTest, PacedFramesAreShownEvenlyEachForTheMomentItIsShown)
+{
+    const struct {
+        const char* what;
+        uint32_t workMs;
+        bool syncs;                      // the display takes a swap interval
+        bool waits;                      // and then waits for its refresh
+        double intervalMs;
+        std::vector<int> swapIntervals;  // as the show asks for them, where the display syncs
+        const char* summary;
+    } cases[] = {
+        {"keeping up", 4, false, false, 1000.0 / 60, {}, "last shown at 60 a second, 0 changes of pace"},
+        {"25 ms frames", 25, false, false, 1000.0 / 30, {}, "last shown at 30 a second, 1 change of pace"},
+        {"40 ms frames", 40, false, false, 1000.0 / 20, {}, "last shown at 20 a second, 2 changes of pace"},
+        {"a syncing display, keeping up", 4, true, true, 1000.0 / 60, {1}, "last shown at 60 a second"},
+        {"a syncing display, 25 ms frames", 25, true, true, 1000.0 / 30, {1, 2}, "last shown at 30 a second"},
+        // Seen not to wait, it is paced on the clock instead.
+        {"an interval taken but never waited for", 4, true, false, 1000.0 / 60, {1, 0}, "last shown at 60 a second"},
+    };
+    // The music starts at the clock's 1001 (see ScriptedShow), at show time 400.
+    const double showZeroTick = 1001.0 - DemoApp::leadMs;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedRun run(d, sound, w);
+        ASSERT_TRUE(run.created);
+        run.app.paced = true;
+        run.app.verbose = true;
+        run.desktop.syncs = c.syncs;
+        run.desktop.swapsWait = c.waits;
+        std::vector<int32_t> shown;
+        run.app.frameObserver = [&](int32_t ms) {
+            shown.push_back(ms);
+            run.desktop.now += c.workMs;
+        };
+        run.desktop.postAt(5000, msg::close);
+        ::testing::internal::CaptureStderr();
+        run.app.run();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        const std::vector<uint32_t>& presented = run.desktop.presentedAt;
+        ASSERT_EQ(presented.size(), shown.size());
+        ASSERT_GT(shown.size(), 60u);
+        // Once the pace has settled: each step down takes the pacer's window of frames.
+        for (size_t k = 2 * FramePacer::slowWindow + 5; k < shown.size(); ++k) {
+            EXPECT_NEAR(double(presented[k] - presented[k - 1]), c.intervalMs, 1.5) << "frame " << k;
+            // Late only by the few readings of the clock between the wait and the swap,
+            // early by no more than the rounding of a refresh to whole milliseconds.
+            EXPECT_NEAR(double(presented[k] - uint32_t(shown[k])), showZeroTick + 1.75, 3.25)
+                << "frame " << k << " shows another moment than the one it is presented at";
+        }
+        EXPECT_NE(said.find("trox: " + std::to_string(shown.size()) + " frames; frame ms median "), std::string::npos)
+            << said;
+        EXPECT_NE(said.find(c.summary), std::string::npos) << said;
+        EXPECT_EQ(run.desktop.swapIntervals, c.swapIntervals);
+    }
 }
 
 } // namespace

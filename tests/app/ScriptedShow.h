@@ -28,6 +28,8 @@ protected:
         ASSERT_TRUE(w.create(nullptr, testProc, 640, 480, 1));
         d.tickStep = 1;
         app.window = &w;
+        // The clock and the keys are followed frame by frame here; pacing has tests of its own.
+        app.paced = false;
         app.frameObserver = [this](int32_t ms) {
             frames.push_back(ms);
             frameAt.push_back(d.now);
@@ -61,6 +63,7 @@ struct ScriptedRun {
         created = window.create(nullptr, testProc, 640, 480, 1);
         desktop.tickStep = 1;
         app.window = &window;
+        app.paced = false;
     }
     ~ScriptedRun()
     {

@@ -198,6 +198,8 @@ TEST_F(CaptureTool, AnExistingOutputIsKeptUnlessForced)
         {"--from", "1000", "--to", "1100", "--out", out.string()},
         {"--sheet", file.string(), "--every", "300"},
         {"--video", file.string(), "--from", "0", "--to", "100"},
+        {"--benchmark", "--from", "1000", "--to", "1100", "--frame-times", file.string()},
+        {"--benchmark", "--from", "1000", "--to", "1100", "--plot", file.string()},
     };
     for (const std::vector<std::string>& mode : modes) {
         SCOPED_TRACE(mode[0]);
@@ -241,11 +243,75 @@ TEST_F(CaptureTool, BadRequestsFailClearly)
         {"--size", "-640x480", "--at", "1000", "--out", png},
         {"--at", "1000"},
         {"--from", "1000", "--out", out.string()},
+        {"--at", "1000", "--out", png, "--frame-times", (out / "t.csv").string()},
+        {"--sheet", png, "--plot", (out / "p.png").string()},
+        {"--benchmark", "--frame-times", ""},
+        {"--benchmark", "--frame-times", png, "--plot", png},
         {},
     };
     for (const std::vector<std::string>& args : usage)
         EXPECT_EQ(run(capture(args)), 2) << ::testing::PrintToString(args);
     EXPECT_FALSE(fs::exists(out / "x.png"));
+}
+
+namespace {
+
+std::vector<std::string> cells(const std::string& line)
+{
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string cell; std::getline(in, cell, ',');)
+        out.push_back(cell);
+    if (!line.empty() && line.back() == ',')
+        out.emplace_back();
+    return out;
+}
+
+} // namespace
+
+TEST_F(CaptureTool, TheBenchmarkWritesEveryFramesTimesAndThePlot)
+{
+    const fs::path csv = out / "times.csv", png = out / "times.png";
+    ASSERT_EQ(run(capture({"--benchmark", "--from", "90000", "--to", "92000", "--fps", "10", "--frame-times",
+                           csv.string(), "--plot", png.string()})),
+              0);
+    std::istringstream lines(text(csv));
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    const std::vector<std::string> header = cells(line);
+    ASSERT_GE(header.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(header.begin(), header.begin() + 3),
+              (std::vector<std::string>{"show_ms", "frame_ms", "cpu_ms"}));
+    EXPECT_EQ(header.back(), "scale");
+    for (size_t c = 3; c + 1 < header.size(); ++c)
+        EXPECT_EQ(header[c].substr(header[c].size() - 3), "_ms") << header[c];
+    std::vector<std::vector<std::string>> rows;
+    while (std::getline(lines, line))
+        rows.push_back(cells(line));
+    ASSERT_EQ(rows.size(), 20u);
+    for (size_t k = 0; k < rows.size(); ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(rows[k].size(), header.size());
+        EXPECT_EQ(rows[k][0], std::to_string(90000 + 100 * k));
+        EXPECT_GT(std::stod(rows[k][1]), 0.0);
+        EXPECT_GE(std::stod(rows[k][2]), 0.0);
+        EXPECT_EQ(rows[k].back(), "1");
+        // Every tenth frame is drawn again with its layers timed; the others have none.
+        double layers = 0;
+        int empty = 0;
+        for (size_t c = 3; c + 1 < header.size(); ++c) {
+            empty += rows[k][c].empty();
+            layers += rows[k][c].empty() ? 0.0 : std::stod(rows[k][c]);
+        }
+        if (k % 10 == 0)
+            EXPECT_TRUE(empty == 0 && layers > 0.0);
+        else
+            EXPECT_EQ(empty, int(header.size()) - 4);
+    }
+    int w = 0, h = 0;
+    image(png, &w, &h);
+    EXPECT_EQ(w, 1600);
+    EXPECT_EQ(h, 500);
 }
 
 namespace {

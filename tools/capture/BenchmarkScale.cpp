@@ -1,7 +1,7 @@
 // The benchmark's drawing scale: the show's controller against the measured frames.
 #include "tools/capture/BenchmarkScale.h"
 
-#include "tools/capture/FrameBenchmark.h"
+#include "app/FrameTimes.h"
 #include "tools/capture/ShowRenderer.h"
 
 #include <GL/gl.h>

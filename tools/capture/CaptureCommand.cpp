@@ -38,6 +38,10 @@ const cli::CommandSpec spec{
         {"sheet", 0, "FILE", "a contact sheet of the show"},
         {"every", 0, "BEATS", "the contact sheet's step (default 4, at least 0.25)"},
         {"benchmark", 0, nullptr, "render the whole show, print frame times"},
+        {"frame-times", 0, "FILE", "with --benchmark: also write every frame's times as CSV\n"
+                                   "(show ms, frame ms, CPU ms, each layer's ms, scale)"},
+        {"plot", 0, "FILE", "with --benchmark: also draw the frame times over the show\n"
+                            "as a PNG, with the scenes and the 60 Hz budget"},
         {"fps", 0, "RATE", "frames per second, any positive rate: 50, 60000/1001 or\n"
                            "29.97 (default 60)"},
         {"data", 0, "DIR", "the data set (default: the current directory)"},
@@ -123,6 +127,8 @@ void refuseStrays(const cli::ParsedLine& line, CaptureMode mode)
     };
     only("out", {M::stills, M::sequence}, "stills and sequences (--video and --sheet name their file)");
     only("every", {M::sheet}, "--sheet");
+    only("frame-times", {M::benchmark}, "--benchmark");
+    only("plot", {M::benchmark}, "--benchmark");
     only("jobs", {M::sequence, M::video}, "sequences and --video");
     for (const char* range : {"from", "to"})
         only(range, {M::sequence, M::video, M::benchmark}, "sequences, --video and --benchmark");
@@ -157,6 +163,15 @@ void readOutput(const cli::ParsedLine& line, CaptureRequest& r)
         throw UsageError(cli::spelling(*out->option) + " needs a path");
     if (out)
         r.out = out->value == "-" && r.mode == CaptureMode::video ? "-" : absolutePath(out->value);
+    for (auto [option, path] : {std::pair{"frame-times", &r.frameTimesOut}, std::pair{"plot", &r.plotOut}}) {
+        const cli::Given* g = line.last(option);
+        if (g && g->value.empty())
+            throw UsageError(cli::spelling(*g->option) + " needs a path");
+        if (g)
+            *path = absolutePath(g->value);
+    }
+    if (!r.frameTimesOut.empty() && r.frameTimesOut == r.plotOut)
+        throw UsageError("--frame-times and --plot need two different files");
 }
 
 // Captures never adapt: they draw at the scale given, so the same time gives the same

@@ -111,6 +111,8 @@ bool outputsFree(const CaptureRequest& r)
         }
         return r.out == "-" || free(r.out);
     case CaptureMode::sheet: return free(r.out);
+    case CaptureMode::benchmark:
+        return (r.frameTimesOut.empty() || free(r.frameTimesOut)) && (r.plotOut.empty() || free(r.plotOut));
     default: return true;
     }
 }
@@ -122,24 +124,6 @@ RendererOptions rendererOptions(const CaptureRequest& r)
     return options;
 }
 
-// A picture file appears whole or not at all, and one it replaces stays until then;
-// one an interrupt came during is left out.
-bool writeWholePng(const std::string& path, output::Existing existing, int width, int height, const uint8_t* rgba,
-                   std::string* error)
-{
-    output::StagedFile file;
-    if (!file.open(path, existing, error))
-        return false;
-    if (!writePng(file.path(), width, height, rgba, error)) {
-        *error = "cannot write " + path + error->substr(file.path().size());
-        return false;
-    }
-    if (InterruptNote::arrived()) {
-        *error = "interrupted; " + path + " was left as it was";
-        return false;
-    }
-    return file.commit(error);
-}
 
 // Stills finished before an interrupt stay: each is whole.
 int stills(ShowRenderer& show, const CaptureRequest& r)
@@ -150,7 +134,7 @@ int stills(ShowRenderer& show, const CaptureRequest& r)
     for (size_t i = 0; i < r.times.size() && !InterruptNote::arrived(); ++i) {
         show.renderSettled(r.times[i], r.rate);
         std::string path = stillPath(r, i);
-        if (!writeWholePng(path, existing(r), show.width(), show.height(), show.frame().data(), &error))
+        if (!writeWholePng(path, r.overwrite, show.width(), show.height(), show.frame().data(), &error))
             return fail(error);
         std::fprintf(stderr, "capture: %s\n", path.c_str());
     }
@@ -286,7 +270,7 @@ int sheet(ShowRenderer& show, const CaptureRequest& r)
     std::string error;
     if (InterruptNote::arrived())
         return fail("interrupted; nothing was written");
-    if (!writeWholePng(r.out, existing(r), sheet.width(), sheet.height(), sheet.pixels().data(), &error))
+    if (!writeWholePng(r.out, r.overwrite, sheet.width(), sheet.height(), sheet.pixels().data(), &error))
         return fail(error);
     std::fprintf(stderr, "capture: %s\n", r.out.c_str());
     return 0;
@@ -310,6 +294,24 @@ int withRenderer(const CaptureRequest& r, int (*run)(ShowRenderer&, const Captur
 }
 
 } // namespace
+
+// One a file it replaces stays until then; one an interrupt came during is left out.
+bool writeWholePng(const std::string& path, bool overwrite, int width, int height, const uint8_t* rgbaBottomUp,
+                   std::string* error)
+{
+    output::StagedFile file;
+    if (!file.open(path, overwrite ? output::Existing::replace : output::Existing::keep, error))
+        return false;
+    if (!writePng(file.path(), width, height, rgbaBottomUp, error)) {
+        *error = "cannot write " + path + error->substr(file.path().size());
+        return false;
+    }
+    if (InterruptNote::arrived()) {
+        *error = "interrupted; " + path + " was left as it was";
+        return false;
+    }
+    return file.commit(error);
+}
 
 std::string framePath(const std::string& dir, int64_t index, const char* suffix)
 {
@@ -339,7 +341,8 @@ int runCapture(const CaptureRequest& r)
     case CaptureMode::sequence: return guarded(r, sequence);
     case CaptureMode::video: return guarded(r, video);
     case CaptureMode::sheet: return guarded(r, [](const CaptureRequest& q) { return withRenderer(q, sheet); });
-    case CaptureMode::benchmark: return withRenderer(r, runFrameBenchmark);
+    case CaptureMode::benchmark:
+        return guarded(r, [](const CaptureRequest& q) { return withRenderer(q, runFrameBenchmark); });
     default: return 2;
     }
 }

@@ -23,6 +23,8 @@ struct CaptureRequest {
     std::string out;              // absolute; "-" is standard output for a video
     bool overwrite = false;       // replace output files that exist
     bool adaptScale = false;      // the benchmark chooses k' from its frame times, as the show would
+    std::string frameTimesOut;    // benchmark: the CSV of every frame's times; absolute, empty for none
+    std::string plotOut;          // benchmark: the PNG of the frame times; absolute, empty for none
 };
 
 constexpr int showFirstMs = 400;  // the show's first frame: the music starts
@@ -34,6 +36,10 @@ std::string framePath(const std::string& dir, int64_t index, const char* suffix)
 // Frame k of a sequence as a PNG in the folder being staged for it; a failure names
 // the frame, not the staging folder that will be gone.
 bool writeFramePng(const std::string& stagedFolder, int64_t k, int width, int height, const uint8_t* rgbaBottomUp,
+                   std::string* error);
+
+// A PNG that appears whole or not at all, from RGBA given bottom row first.
+bool writeWholePng(const std::string& path, bool overwrite, int width, int height, const uint8_t* rgbaBottomUp,
                    std::string* error);
 
 int runCapture(const CaptureRequest& request);

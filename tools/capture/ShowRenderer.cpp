@@ -73,6 +73,8 @@ bool ShowRenderer::start(const RendererOptions& options, std::string* error)
         return false;
     }
     pixels.resize(size_t(theWindow->width) * size_t(theWindow->height) * 4);
+    // As the show does in its intro, so that frame times are the show's.
+    theApp->prepareFrames();
     return true;
 }
 

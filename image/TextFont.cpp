@@ -1,6 +1,7 @@
 // A small font of the show's own, five by seven pixels, for the printable ASCII
-// characters: enough to say what went wrong where no message box can appear.
-#include "platform/sdl/TextWindow.h"
+// characters: enough to say what went wrong where no message box can appear, and to
+// label a picture the tools draw.
+#include "image/TextFont.h"
 
 namespace {
 
