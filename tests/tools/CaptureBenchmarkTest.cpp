@@ -94,7 +94,9 @@ TEST(CaptureBenchmark, ReportsTheScaleStepsOfTheAdaptationAndTheFramesAtEachScal
 {
     if (!std::filesystem::exists(dataDir + "/blow.job"))
         GTEST_SKIP() << "no default data set in " << dataDir;
-    const std::string adapted = pathsLine("", "--hd --size 1280x720 --scale auto");
+    // At 2 frames a second the budget is half a second, which even a loaded machine
+    // leaves headroom in, so the steps up do not hang on how busy it is.
+    const std::string adapted = pathsLine("", "--hd --size 1280x720 --scale auto --from 90000 --to 190000 --fps 2");
     EXPECT_TRUE(std::regex_search(adapted, std::regex("\nscale: auto on a k 2 output, starting at 1; [1-9][0-9]* steps: "
                                                       "1 -> 1\\.25 at [0-9.]+ s")))
         << adapted;
