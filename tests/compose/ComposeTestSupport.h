@@ -64,6 +64,16 @@ inline void clearWindow(float r, float g, float b)
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
 }
 
+// clearWindow, the cleared colour stored as the framebuffer's bytes before the next
+// draw: softpipe keeps a cleared tile at the float clear colour until a flush, so two
+// draws compared pixel for pixel would otherwise blend onto colours no pixel holds, and
+// differ by where its tile cache happened to write back.
+inline void clearWindowToStoredBytes(float r, float g, float b)
+{
+    clearWindow(r, g, b);
+    glFinish();
+}
+
 // RGBA of one pixel of a readPixels result that is `width` pixels wide.
 inline const uint8_t* pixelAt(const std::vector<uint8_t>& rgba, int width, int x, int y)
 {

@@ -67,10 +67,10 @@ TEST_F(GridTest, WaveWithoutWavesMatchesTheAdditiveOverlay)
 {
     TROX_REQUIRE_GL(gl);
     auto tex = gradient(256, 256);
-    clearWindow(0.1f, 0.1f, 0.1f);
+    clearWindowToStoredBytes(0.1f, 0.1f, 0.1f);
     overlayAdditive(0.7f, 640, 480, *tex);
     const std::vector<uint8_t> single = gl.readPixels(0, 0, 640, 480);
-    clearWindow(0.1f, 0.1f, 0.1f);
+    clearWindowToStoredBytes(0.1f, 0.1f, 0.1f);
     overlayWave(0.7f, 0.0f, 0.0f, 1.234f, 640, 480, *tex);
     const std::vector<uint8_t> grid = gl.readPixels(0, 0, 640, 480);
     int different = 0;
@@ -133,10 +133,10 @@ TEST_F(GridTest, WaveGridIsPixelForPixelTheVertexByVertexGrid)
     };
     const Case cases[] = {{0.5f, 1.5f, 50.0f, 0.3f}, {1.0f, 80.0f, 0.02f, 1234.5f}, {0.25f, 0.02f, 80.0f, -17.0f}};
     for (const Case& c : cases) {
-        clearWindow(0.1f, 0.1f, 0.1f);
+        clearWindowToStoredBytes(0.1f, 0.1f, 0.1f);
         overlayWave(c.alpha, c.waveT, c.waveS, c.phase, 640, 480, *tex);
         const std::vector<uint8_t> drawn = gl.readPixels(0, 0, 640, 480);
-        clearWindow(0.1f, 0.1f, 0.1f);
+        clearWindowToStoredBytes(0.1f, 0.1f, 0.1f);
         immediateWave(c.alpha, c.waveT, c.waveS, c.phase, *tex);
         EXPECT_EQ(drawn, gl.readPixels(0, 0, 640, 480)) << "phase " << c.phase;
     }

@@ -3,7 +3,36 @@
 
 #include <GL/gl.h>
 #include <SDL.h>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Under zink, lavapipe may still be compiling shaders on its queue thread when a test
+// program exits, and the libraries torn down under it crash or hang the exit after every
+// test has run (about one run in two), even with the context finished or deleted first.
+// There the program ends as soon as its results are written.
+class EndOnceReported : public ::testing::EmptyTestEventListener {
+    void OnTestProgramEnd(const ::testing::UnitTest& unit) override
+    {
+        std::fflush(nullptr);
+        std::_Exit(unit.Passed() ? 0 : 1);
+    }
+};
+
+void endOnceReportedUnderZink()
+{
+    static bool added = false;
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (added || !renderer || std::strncmp(renderer, "zink", 4) != 0)
+        return;
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EndOnceReported);
+    added = true;
+}
+
+} // namespace
 
 HeadlessGl::HeadlessGl(int w, int h) : width(w), height(h)
 {
@@ -28,6 +57,7 @@ HeadlessGl::HeadlessGl(int w, int h) : width(w), height(h)
     }
     SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window), context);
     glViewport(0, 0, w, h);
+    endOnceReportedUnderZink();
 }
 
 HeadlessGl::~HeadlessGl()

@@ -1,4 +1,5 @@
 // The fast render mode against the call-by-call one, frame by frame across the show.
+#include "tests/support/GlDriver.h"
 #include "tests/timeline/FrameWorld.h"
 #include "tests/timeline/ScheduleTestSupport.h"
 #include "timeline/FrameHooks.h"
@@ -133,11 +134,14 @@ TEST(FastRender, TakesOnlyWhatTheProbeKept)
 // The fast mode draws slot 3 straight into its texture and the reductions into a sheet
 // they are copied out of; they must hold the bytes the literal mode's copies from the
 // window hold. At these beats no beat flash lights the pass, so the pass itself is the
-// same in both modes.
+// same in both modes: the pass's exact shortcuts (invisible draws left out, bars sent
+// nearest first, layers flushed as they end, fog paused at eye depth 0) give the same
+// bytes only where each blend is rounded into the framebuffer as it is drawn.
 TEST(FastRender, ReductionsDrawnThroughTexturesHoldTheCopiedBytes)
 {
     FrameWorld* world = FrameWorld::get();
     TROX_REQUIRE_FRAME_WORLD(world);
+    TROX_REQUIRE_LLVMPIPE("8-bit blend arithmetic, which rounds each blend into the framebuffer as it is drawn");
     for (double beat : {33.3, 161.7, 300.6, 465.8}) {
         std::vector<std::vector<uint8_t>> copied;
         frameAt(*world, RenderMode::literal, msAtBeat(beat));

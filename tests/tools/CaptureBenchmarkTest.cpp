@@ -1,4 +1,6 @@
 // The benchmark's paths line: which driver drew, and which shortcuts each frame took.
+#include "tests/support/GlDriver.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,8 +15,8 @@ namespace {
 const std::string tool = std::string(TROX_BINARY_DIR) + "/tools/trox-tool";
 const std::string dataDir = std::string(TROX_BINARY_DIR) + "/show";
 
-// The last line the benchmark prints over 20 s of busy show at 10 frames a second.
-std::string pathsLine(const std::string& environment, const std::string& options)
+// The last line the benchmark prints over `frames` frames of busy show at 10 a second.
+std::string pathsLine(const std::string& environment, const std::string& options, int frames)
 {
     // SDL unloads the GL driver as the tool ends, where the leak checker cannot
     // attribute what it leaves; the tool's own code is leak-checked by the unit tests.
@@ -22,7 +24,8 @@ std::string pathsLine(const std::string& environment, const std::string& options
     const std::string asan = std::string(given ? given : "") + (given ? ":" : "") + "detect_leaks=0";
     const std::string command = "env SDL_VIDEODRIVER=offscreen ASAN_OPTIONS='" + asan + "' " + environment + " '" +
         tool + "' capture --data '" +
-        dataDir + "' --benchmark --from 90000 --to 110000 --fps 10 " + options + " 2>/dev/null";
+        dataDir + "' --benchmark --from 90000 --to " + std::to_string(90000 + 100 * frames) + " --fps 10 " + options +
+        " 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return "";
@@ -69,10 +72,21 @@ TEST(CaptureBenchmark, NamesTheDriverAndEachShortcutsFrames)
           "; flashes: 0 summed, 200 literal \\(no shader 200\\)", "; culling: 200 taken, 0 literal"},
          {"by shader"}},
     };
+    // 20 s of show on llvmpipe; 5 s on a driver that draws on one thread, where the
+    // three benchmarks of 20 s would take most of the test's time limit.
+    const int frames = drawsWithLlvmpipe(glRenderer()) ? 200 : 50;
+    const auto counted = [&](std::string pattern) {
+        const std::string count = std::to_string(frames);
+        for (size_t at = 0; (at = pattern.find("200", at)) != std::string::npos; at += count.size())
+            pattern.replace(at, 3, count);
+        return pattern;
+    };
     for (const Case& c : cases) {
-        const std::string line = pathsLine(c.environment, c.options);
-        for (const char* pattern : c.present)
+        const std::string line = pathsLine(c.environment, c.options, frames);
+        for (const char* given : c.present) {
+            const std::string pattern = counted(given);
             EXPECT_TRUE(std::regex_search(line, std::regex(pattern))) << c.name << ": no " << pattern << " in\n" << line;
+        }
         for (const char* pattern : c.absent)
             EXPECT_FALSE(std::regex_search(line, std::regex(pattern))) << c.name << ": " << pattern << " in\n" << line;
         if (std::string_view(c.name) != "fast")

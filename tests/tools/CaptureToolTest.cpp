@@ -1,6 +1,7 @@
 // trox-tool capture end to end, headless, on the default data set.
 #include "image/PngFile.h"
 
+#include "tests/support/GlDriver.h"
 #include "tests/support/Processes.h"
 #include "tests/support/TempDir.h"
 
@@ -472,8 +473,13 @@ TEST_F(CaptureTool, AnInterruptEndsTheRenderersAndLeavesNoVideo)
     EXPECT_EQ(left, "");
 }
 
+// The 4096x4096 stills interrupted below take seconds to draw on llvmpipe's threads
+// and minutes on a driver that draws on one.
+const char* const bigStillSpeed = "threads, which draw a 4096x4096 still in seconds";
+
 TEST_F(CaptureTool, AnInterruptLeavesEachStillWholeOrAsItWas)
 {
+    TROX_REQUIRE_LLVMPIPE(bigStillSpeed);
     const std::string kept = "not a picture";
     const fs::path stills = out / "stills";
     fs::create_directories(stills);
@@ -569,6 +575,7 @@ bool underWay(const fs::path& out, const OutputCase& c, size_t filesAtStart,
 
 TEST_F(CaptureTool, AnInterruptedOrFailedOutputLeavesTheOldOneAsItWasAndNoTemporary)
 {
+    TROX_REQUIRE_LLVMPIPE(bigStillSpeed);
     for (const OutputCase& c : outputCases(out)) {
         SCOPED_TRACE(c.what);
         putPrevious(out, c);
