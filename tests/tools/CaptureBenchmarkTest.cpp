@@ -15,8 +15,8 @@ namespace {
 const std::string tool = std::string(TROX_BINARY_DIR) + "/tools/trox-tool";
 const std::string dataDir = std::string(TROX_BINARY_DIR) + "/show";
 
-// The last line the benchmark prints over `frames` frames of busy show at 10 a second.
-std::string pathsLine(const std::string& environment, const std::string& options, int frames)
+// The last line the benchmark prints over `frames` frames of busy show at `fps` a second.
+std::string pathsLine(const std::string& environment, const std::string& options, int frames, int fps = 10)
 {
     // SDL unloads the GL driver as the tool ends, where the leak checker cannot
     // attribute what it leaves; the tool's own code is leak-checked by the unit tests.
@@ -24,7 +24,7 @@ std::string pathsLine(const std::string& environment, const std::string& options
     const std::string asan = std::string(given ? given : "") + (given ? ":" : "") + "detect_leaks=0";
     const std::string command = "env SDL_VIDEODRIVER=offscreen ASAN_OPTIONS='" + asan + "' " + environment + " '" +
         tool + "' capture --data '" +
-        dataDir + "' --benchmark --from 90000 --to " + std::to_string(90000 + 100 * frames) + " --fps 10 " + options +
+        dataDir + "' --benchmark --from 90000 --to " + std::to_string(90000 + 1000 * frames / fps) + " --fps " + std::to_string(fps) + " " + options +
         " 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
@@ -102,15 +102,15 @@ TEST(CaptureBenchmark, NamesTheDriverAndEachShortcutsFrames)
 }
 
 // With --scale auto the benchmark runs the show's adaptation against its own frames:
-// at 10 frames a second every frame has headroom, so it climbs from 1, and it reports
+// at 2 frames a second every frame has headroom, so it climbs from 1, and it reports
 // each step and the frames drawn at each scale. A fixed scale draws every frame there.
 TEST(CaptureBenchmark, ReportsTheScaleStepsOfTheAdaptationAndTheFramesAtEachScale)
 {
     if (!std::filesystem::exists(dataDir + "/blow.job"))
         GTEST_SKIP() << "no default data set in " << dataDir;
-    // At 2 frames a second the budget is half a second, which even a loaded machine
-    // leaves headroom in, so the steps up do not hang on how busy it is.
-    const std::string adapted = pathsLine("", "--hd --size 1280x720 --scale auto --from 90000 --to 190000 --fps 2");
+    // Half a second a frame leaves headroom even on a loaded machine, so the steps up
+    // do not hang on how busy it is.
+    const std::string adapted = pathsLine("", "--hd --size 1280x720 --scale auto", 200, 2);
     EXPECT_TRUE(std::regex_search(adapted, std::regex("\nscale: auto on a k 2 output, starting at 1; [1-9][0-9]* steps: "
                                                       "1 -> 1\\.25 at [0-9.]+ s")))
         << adapted;
@@ -124,7 +124,7 @@ TEST(CaptureBenchmark, ReportsTheScaleStepsOfTheAdaptationAndTheFramesAtEachScal
         total += std::stoi(frames[1]);
     EXPECT_EQ(total, 200) << "every frame at one scale";
 
-    const std::string fixed = pathsLine("", "--hd --size 1280x720 --scale 1.5");
+    const std::string fixed = pathsLine("", "--hd --size 1280x720 --scale 1.5", 200);
     EXPECT_TRUE(std::regex_search(fixed, std::regex("\nscale 1\\.5: frames 200 ")));
     EXPECT_TRUE(std::regex_search(fixed, std::regex("\nscale_steps=0 final_scale=1\\.5\n")));
     EXPECT_FALSE(std::regex_search(fixed, std::regex("scale: auto")));
