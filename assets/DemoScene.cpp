@@ -190,7 +190,7 @@ void DemoScene::beginFrame()
 void DemoScene::endFrame()
 {
     if (!current.direct)
-        target.show(current.frame.bandCopy, current.shown, window->width, window->height);
+        target.show(current.frame.bandCopy, current.shown);
 }
 
 // The textures die with the scene, which the program deletes while its GL

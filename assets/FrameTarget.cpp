@@ -92,31 +92,20 @@ void repeatEdges(const PixelRect& band, int width, int height)
             blitScaled(from, to);
 }
 
-// Black around the band only: the band itself is covered by the scaled picture, and a
-// software renderer pays for every pixel it clears. The clear colour is the frame's
-// own black, which the composition left set.
-void clearAround(const PixelRect& shown, int width, int height)
+// Black behind the band: the whole window cleared once, the scaled picture then drawn
+// over its part. Clearing only the bars, scissored, left them uncleared on zink, whose
+// window scissor does not land where a framebuffer object's does. The clear colour is
+// the frame's own black, which the composition left set.
+void clearWindow()
 {
-    const int right = shown.x + shown.width, top = shown.y + shown.height;
-    const PixelRect bars[] = {
-        {0, 0, width, shown.y}, {0, top, width, height - top},
-        {0, shown.y, shown.x, shown.height}, {right, shown.y, width - right, shown.height},
-    };
     GLboolean mask[4];
     glGetBooleanv(GL_COLOR_WRITEMASK, mask);
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    GLint box[4];
-    glGetIntegerv(GL_SCISSOR_BOX, box);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glEnable(GL_SCISSOR_TEST);
-    for (const PixelRect& bar : bars)
-        if (bar.width > 0 && bar.height > 0) {
-            glScissor(bar.x, bar.y, bar.width, bar.height);
-            glClear(GL_COLOR_BUFFER_BIT);
-        }
-    glScissor(box[0], box[1], box[2], box[3]);
-    if (!scissor)
-        glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
     glColorMask(mask[0], mask[1], mask[2], mask[3]);
 }
 
@@ -169,12 +158,12 @@ void FrameTarget::bind() const
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }
 
-void FrameTarget::show(const PixelRect& band, const PixelRect& shown, int windowWidth, int windowHeight) const
+void FrameTarget::show(const PixelRect& band, const PixelRect& shown) const
 {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     repeatEdges(band, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    clearAround(shown, windowWidth, windowHeight);
+    clearWindow();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     blitScaled(band, shown);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -23,9 +23,9 @@ public:
 
     // Draws go into the target from here on.
     void bind() const;
-    // The window (windowWidth x windowHeight) again, black, with the target's `band`
+    // The window again, black, with the target's `band`
     // scaled into `shown`.
-    void show(const PixelRect& band, const PixelRect& shown, int windowWidth, int windowHeight) const;
+    void show(const PixelRect& band, const PixelRect& shown) const;
 
 private:
     GLuint framebuffer = 0, colour = 0, depth = 0;

@@ -54,7 +54,7 @@ TEST(CaptureBenchmark, NamesTheDriverAndEachShortcutsFrames)
         // Which sums the frames take follows this driver's probe, checked below.
         {"fast", "", "",
          {"^paths: renderer [^;]+; version [^;]+; the stack can sum by shader; overlay stack [^;]+; beat flashes "
-          "[^;]+; probed in [0-9.]+ ms;",
+          "[^;]+;( no shortcut that rests on 8-bit passes [^;]+;)? probed in [0-9.]+ ms;",
           "; culling: 200 taken, 0 literal", "; targets: 200 taken, 0 literal"},
          {"literal path"}},
         // The reference path takes no shortcut at all, the exact ones included.
@@ -92,10 +92,10 @@ TEST(CaptureBenchmark, NamesTheDriverAndEachShortcutsFrames)
         if (std::string_view(c.name) != "fast")
             continue;
         // A sum the probe kept is taken in every frame; one it turned down in none, with its reason.
-        for (const auto& [layer, counted] : {std::pair{"overlay stack", "stack"}, std::pair{"beat flashes", "flashes"}}) {
+        for (const auto& [layer, named] : {std::pair{"overlay stack", "stack"}, std::pair{"beat flashes", "flashes"}}) {
             const bool kept = line.find(std::string(layer) + " summed by shader;") != std::string::npos;
-            const std::string expected = std::string("; ") + counted +
-                (kept ? ": 200 summed, 0 literal" : ": 0 summed, 200 literal (probe: ");
+            const std::string expected = std::string("; ") + named +
+                counted(kept ? ": 200 summed, 0 literal" : ": 0 summed, 200 literal (probe: ");
             EXPECT_NE(line.find(expected), std::string::npos) << layer << ": no " << expected << " in\n" << line;
         }
     }
@@ -108,6 +108,7 @@ TEST(CaptureBenchmark, ReportsTheScaleStepsOfTheAdaptationAndTheFramesAtEachScal
 {
     if (!std::filesystem::exists(dataDir + "/blow.job"))
         GTEST_SKIP() << "no default data set in " << dataDir;
+    TROX_REQUIRE_LLVMPIPE("speed: 1280x720 frames in well under half a second, for the scale to step up");
     // Half a second a frame leaves headroom even on a loaded machine, so the steps up
     // do not hang on how busy it is.
     const std::string adapted = pathsLine("", "--hd --size 1280x720 --scale auto", 200, 2);

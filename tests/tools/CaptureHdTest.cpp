@@ -1,6 +1,7 @@
 // trox-tool capture --hd: the frame drawn at the window's size keeps the show's
 // composition and its letterbox.
 #include "image/PngFile.h"
+#include "tests/support/GlDriver.h"
 
 #include "tests/support/TempDir.h"
 
@@ -236,8 +237,12 @@ TEST_F(CaptureHd, AFixedScaleIsTheSharpFrameAtKAndTheShowsOwnFrameScaledUpAtOne)
                     most = std::max(most, d);
                     sum += d;
                 }
-        EXPECT_LE(most, 2) << "the default frame filtered up";
-        EXPECT_LT(sum / (1600.0 * 680 * 3), 0.3);
+        // softpipe keeps colour in float between flushes, which fall elsewhere in a
+        // framebuffer object than in the window: only llvmpipe draws both alike.
+        if (drawsWithLlvmpipe(glRenderer())) {
+            EXPECT_LE(most, 2) << "the default frame filtered up";
+            EXPECT_LT(sum / (1600.0 * 680 * 3), 0.3);
+        }
         for (const Still* s : {&one, &sharp}) {
             EXPECT_TRUE(s->rowsBlack(0, 110));
             EXPECT_TRUE(s->rowsBlack(790, 900));

@@ -220,6 +220,7 @@ int capture(const cli::ParsedLine& line)
     r.renderer.onDisplay = line.has("display");
     r.renderer.literal = line.has("literal");
     r.renderer.scaled = line.has("hd");
+    r.renderer.prepared = r.mode == CaptureMode::benchmark;
     if (const cli::Given* g = line.last("scale"))
         readScale(*g, r);
     r.overwrite = line.has("force");

@@ -73,8 +73,10 @@ bool ShowRenderer::start(const RendererOptions& options, std::string* error)
         return false;
     }
     pixels.resize(size_t(theWindow->width) * size_t(theWindow->height) * 4);
-    // As the show does in its intro, so that frame times are the show's.
-    theApp->prepareFrames();
+    // As the show does in its intro, so that frame times are the show's. A picture
+    // does not depend on it, and a still would wait for it for nothing.
+    if (options.prepared)
+        theApp->prepareFrames();
     return true;
 }
 

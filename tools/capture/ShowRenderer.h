@@ -22,6 +22,7 @@ struct RendererOptions {
     bool literal = false;   // every scheduled call drawn on its own
     bool scaled = false;    // the whole frame drawn at the window's size, not for 640x480
     std::optional<double> scale; // k' of a scaled frame, 1 to k; unset: k
+    bool prepared = false;  // every kind of frame drawn once first, as in the show's intro; for timing
 };
 
 class ShowRenderer {
