@@ -20,7 +20,7 @@ std::once_flag installed;
 
 [[noreturn]] void removeAndEnd(int signal)
 {
-    removeStagedOutputs();
+    removeStagedOutputsAtEnd();
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);

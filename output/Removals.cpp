@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
@@ -33,6 +34,8 @@ static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_alw
 
 std::atomic<Removal*> entries{nullptr};
 std::atomic<int> handlersRunning{0};
+std::atomic<bool> ending{false}; // a handler removes them all before the process ends
+std::atomic<int> making{0};      // threads between registering a temporary and making it
 std::mutex changing; // between threads registering; handlers never take it
 
 Removal* reusable(size_t bytes)
@@ -133,6 +136,21 @@ bool removeEntry(int folderFd, const char* name) noexcept
     return emptied && (::unlinkat(folderFd, name, AT_REMOVEDIR) == 0 || errno == ENOENT);
 }
 
+void beginMaking() noexcept
+{
+    making.fetch_add(1);
+    if (!ending.load())
+        return;
+    making.fetch_sub(1);
+    for (;;) // the handler ends the process
+        ::pause();
+}
+
+void endMaking() noexcept
+{
+    making.fetch_sub(1);
+}
+
 void sayLeftBehind(const char* name) noexcept
 {
     const char before[] = "could not remove the unfinished ";
@@ -145,6 +163,19 @@ void sayLeftBehind(const char* name) noexcept
 } // namespace output::detail
 
 namespace output {
+
+void removeStagedOutputsAtEnd() noexcept
+{
+    using namespace detail;
+    ending.store(true);
+    // Bounded: the signal may have stopped one of them on this very thread.
+    timespec start {}, now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    while (making.load() != 0 && ::clock_gettime(CLOCK_MONOTONIC, &now) == 0
+           && (now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) < 200000000L) {
+    }
+    removeStagedOutputs();
+}
 
 void removeStagedOutputs() noexcept
 {

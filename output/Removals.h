@@ -17,6 +17,12 @@ void releaseRemoval(Removal* removal) noexcept;
 // false when something stayed.
 bool removeEntry(int folderFd, const char* name) noexcept;
 
+// Around registering a temporary and making it: a thread that would make one while a
+// handler removes them for the process's end waits for that end instead, and the
+// handler waits for those already making theirs, so none appears after it has swept.
+void beginMaking() noexcept;
+void endMaking() noexcept;
+
 // Writes one line to standard error with async-signal-safe calls only.
 void sayLeftBehind(const char* name) noexcept;
 

@@ -64,6 +64,13 @@ uint64_t randomBits()
     return z ^ (z >> 31);
 }
 
+struct MakingScope {
+    MakingScope() { detail::beginMaking(); }
+    ~MakingScope() { detail::endMaking(); }
+    MakingScope(const MakingScope&) = delete;
+    MakingScope& operator=(const MakingScope&) = delete;
+};
+
 // ".STEM-XXXXXX.EXT", or ".NAME-XXXXXX" for a folder, the X random letters and digits.
 std::string temporaryName(const std::string& name, bool keepExtension)
 {
@@ -188,10 +195,16 @@ bool Staging::stage(const std::string& finalPath, Existing whenExisting, bool fo
     // Registered before it exists, so that no signal can leave it behind.
     for (int attempt = 0; attempt < 100 && !removal; ++attempt) {
         name = temporaryName(place.name, !folderWanted);
-        removal = registerRemoval(folder, name.c_str());
-        if (make(folder, name.c_str(), context))
+        bool made = false;
+        int cause = 0;
+        {
+            const MakingScope scope;
+            removal = registerRemoval(folder, name.c_str());
+            made = make(folder, name.c_str(), context);
+            cause = errno;
+        }
+        if (made)
             break;
-        const int cause = errno;
         releaseRemoval(std::exchange(removal, nullptr));
         errno = cause;
         if (cause != EEXIST)

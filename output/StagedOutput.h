@@ -131,5 +131,8 @@ bool writeWholeFile(const std::string& finalPath, const void* bytes, size_t size
 // async-signal-safe calls: a program with signal handlers of its own may call it from
 // them before it ends.
 void removeStagedOutputs() noexcept;
+// The same for a process about to end by a signal: no temporary is made after it has
+// swept, and those being made as it starts are waited for (a moment at most).
+void removeStagedOutputsAtEnd() noexcept;
 
 } // namespace output

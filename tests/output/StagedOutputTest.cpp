@@ -17,6 +17,8 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -253,6 +255,32 @@ TEST(StagedOutputSignals, EachOwnedSignalRemovesEveryTemporaryAndEndsByItself)
         EXPECT_EQ(signal, WTERMSIG(status));
         EXPECT_EQ(std::vector<std::string>{"kept.png"}, namesIn(dir.path));
         EXPECT_EQ(bytes("previous"), readFileBytes(dir.file("kept.png")));
+    }
+}
+
+// Another thread keeps making temporaries while the signal's handler removes them: none
+// may appear after it has swept, whatever the moment. Several rounds, as the moment varies.
+TEST(StagedOutputSignals, NoTemporaryOfAnotherThreadOutlivesTheHandler)
+{
+    for (int round = 0; round < 20; ++round) {
+        TempDir dir;
+        const int status = inChild([&] {
+            std::thread maker([&] {
+                std::vector<StagedFile> kept;
+                std::string error;
+                for (int i = 0;; ++i) {
+                    kept.emplace_back();
+                    if (!kept.back().open(dir.file(std::to_string(i % 500) + ".png"), Existing::keep, &error))
+                        ::_exit(3);
+                }
+            });
+            ::usleep(2000 + 500 * round);
+            std::raise(SIGINT);
+            ::_exit(4);
+        });
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(SIGINT, WTERMSIG(status));
+        EXPECT_EQ(std::vector<std::string>{}, namesIn(dir.path)) << "round " << round;
     }
 }
 
