@@ -12,10 +12,10 @@ constexpr uint32_t exactPositioning = 0x20000; // stream flag: sample-exact posi
 constexpr uint32_t outputRateHz = 44100;
 constexpr uint32_t bytesPerFrame = 4;         // 16-bit stereo
 constexpr uint32_t deviceBufferFrames = 512;  // small, so output follows positions closely
-// PulseAudio's client thread may be kept waiting that long (46 ms) by busy cores; what
+// PulseAudio's client thread may be kept waiting that long (93 ms) by busy cores; what
 // is queued when the music pauses plays out, so the music runs that much ahead of the
 // clock after a pause there.
-constexpr uint32_t soundServerBufferFrames = 2048;
+constexpr uint32_t soundServerBufferFrames = 4096;
 } // namespace sound
 
 using StreamHandle = uint32_t; // 0: none
